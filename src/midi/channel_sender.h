@@ -1,0 +1,43 @@
+#pragma once
+
+#include "midi/short_message.h"
+#include "song/track_stepper.h"
+
+#include <array>
+
+namespace tolvane {
+
+// The live sends of every track: a track plays on the channel of its number, or on the percussion
+// channel with one fixed key while its instrument is a percussion sound. Callers set MsgTrack to
+// the track they address before each send.
+class ChannelSender {
+public:
+    explicit ChannelSender(ShortMessageSink& sink) : sink_(sink) {}
+
+    int MsgTrack = 0;
+    int Velocity = 127;
+    std::array<DrumState, TrackCount> Drum{}; // DrumFlag and DrumNote of each track
+
+    // Note-on and note-off for a row (MIDI note 127 - row) on track MsgTrack's channel, or its
+    // percussion key on channel 9.
+    void SendNoteOn(int row);
+    void SendNoteOff(int row);
+
+    // Instrument set-up of track MsgTrack: bank select 0 (MSB, LSB) and the program change on the
+    // track's channel for a program; for a percussion sound nothing is sent and the track switches
+    // to its key on channel 9.
+    void SendProgram(int instrument);
+
+    // Where a note of a row on track MsgTrack sounds now.
+    NoteAddress AddressOfRow(int row) const;
+
+    void SendNoteOn(const NoteAddress& address);
+    void SendNoteOff(const NoteAddress& address);
+
+    ShortMessageSink& Sink() { return sink_; }
+
+private:
+    ShortMessageSink& sink_;
+};
+
+} // namespace tolvane

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "song/cell.h"
+
+#include <array>
+#include <bitset>
+#include <cstdint>
+
+namespace tolvane {
+
+using Grid = std::array<std::array<Cell, StepCount>, TrackCount>;
+using TrackSet = std::bitset<TrackCount>;
+
+inline constexpr int MinTempo = 20;
+inline constexpr int MaxTempo = 300;
+inline constexpr int DefaultTempo = 120;
+
+// The song: which note each track holds at each step, the instrument each note cell was drawn
+// with, each track's current instrument and the tempo in beats per minute. Grids are indexed track
+// first: NoteGrid[t][s].
+struct Song {
+    Grid NoteGrid;
+    Grid InstGrid; // at every cell of a note: its instrument; 0 at empty cells
+    std::array<std::int16_t, TrackCount> TrackInst{};
+    std::int16_t Tempo = DefaultTempo;
+
+    Song() { ClearGrid(); }
+
+    // Empties both grids; the track instruments and the tempo stay.
+    void ClearGrid();
+
+    bool operator==(const Song&) const = default;
+};
+
+// The last step that holds a note cell on a track not in `hidden`; 0 when there is none.
+int FindSongEnd(const Song& song, const TrackSet& hidden);
+
+// After a range of a track was overwritten or removed, the cell at `step` may be a continuation
+// whose start is gone: it becomes a start of its own row, keeping its instrument, and the cells
+// after it follow as its continuation. Steps outside the grid are left alone.
+void RepairContinuation(Song& song, int track, int step);
+
+// The same repair at `step` for every track not in `skipped`.
+void RepairContinuations(Song& song, int step, const TrackSet& skipped);
+
+} // namespace tolvane
