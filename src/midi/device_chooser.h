@@ -1,0 +1,44 @@
+#pragma once
+
+#include "midi/midi_output.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tolvane {
+
+// The MIDI Device menu without its widgets: item 0 "MIDI Mapper" (the built-in synthesizer, device
+// id -1), item i + 1 the system device i, as many items as there are devices. The window builds
+// its menu from ItemCount and Caption, shows Checked, and calls Choose for a triggered item.
+class DeviceChooser {
+public:
+    // Shows a failure to the user: a message box with an OK button titled "Tolvane Corlune Pro"
+    // in the window, a recorder in tests.
+    using MessageSink = std::function<void(const std::string& text)>;
+
+    DeviceChooser(MidiOutput& output, MessageSink showMessage);
+
+    // The id of the device last chosen: -1 the synthesizer, 0.. a device; 0 until the first choice.
+    int DeviceId = 0;
+
+    int ItemCount() const;
+    std::string Caption(int item) const; // empty outside 0..ItemCount()-1
+    bool Checked(int item) const;
+
+    // The choice of an item, also the first choice at start-up (item 0): the check mark moves to
+    // it, the open device is closed and the chosen one opened; a failure is shown as
+    // "Couldn't open midi out, rc = " and the code. Choosing the checked item reopens its device.
+    // Returns the result code of the open; an item outside the menu is ignored (returns
+    // MidiResult::BadDeviceId).
+    int Choose(int item);
+
+private:
+    bool IsItem(int item) const { return item >= 0 && item < ItemCount(); }
+
+    MidiOutput& output_;
+    MessageSink showMessage_;
+    std::vector<bool> checked_;
+};
+
+} // namespace tolvane

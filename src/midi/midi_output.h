@@ -1,0 +1,67 @@
+#pragma once
+
+#include "midi/midi_log.h"
+#include "midi/port_factory.h"
+
+#include <bitset>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace tolvane {
+
+// The MIDI output of the program: the list of devices and the one device open at a time. Every
+// live message goes through SendShortMessage, from the window thread and the play thread alike.
+//
+// No note is left hanging: the output keeps the notes that sound on the open device (a note-on not
+// yet followed by its note-off, per channel and key) and switches them off before the device is
+// closed, also when another device is opened.
+//
+// Each port is made once by the factory and kept, so that reopening a device (the synthesizer with
+// its soundfont, in particular) is quick.
+class MidiOutput final : public ShortMessageSink {
+public:
+    // logPath: where every message is also written as a line of the MIDI monitor (the value of
+    // TOLVANE_MIDI_LOG); empty for none. sinceStart stamps the lines; without it, time counts from
+    // the construction of the output.
+    explicit MidiOutput(std::unique_ptr<PortFactory> ports, const std::string& logPath = {},
+                        MidiLog::Clock sinceStart = {});
+    ~MidiOutput() override;
+    MidiOutput(const MidiOutput&) = delete;
+    MidiOutput& operator=(const MidiOutput&) = delete;
+
+    // The system's devices as found at start-up; DeviceName is empty outside 0..DeviceCount()-1.
+    int DeviceCount() const;
+    std::string DeviceName(int index) const;
+
+    // Closes the open device, then opens deviceId: -1 the built-in synthesizer, 0.. a system
+    // device. Returns 0 on success, else a MidiResult code; until the next successful open, sends
+    // go nowhere (but still to the log).
+    int Open(int deviceId);
+    void Close();
+    bool IsOpen() const;
+    // Why the last Open failed, empty when it succeeded.
+    std::string LastError() const;
+
+    // Note-offs for every note sounding on the open device.
+    void ReleaseAll();
+
+    void SendShortMessage(ShortMessage message) override;
+
+private:
+    void SendLocked(ShortMessage message);
+    void ReleaseAllLocked();
+    void CloseLocked();
+    void Track(ShortMessage message);
+
+    mutable std::mutex mutex_;
+    std::unique_ptr<PortFactory> factory_;
+    std::map<int, std::unique_ptr<MidiPort>> ports_;
+    MidiPort* open_ = nullptr;
+    std::string lastError_;
+    std::unique_ptr<MidiLog> log_;
+    std::bitset<16 * 128> sounding_; // channel * 128 + key
+};
+
+} // namespace tolvane

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tolvane {
+
+// How the built-in synthesizer finds its General MIDI soundfont and where it plays.
+struct SynthSettings {
+    // Candidate soundfont files; the first one that exists is loaded.
+    std::vector<std::string> SoundFonts;
+    // A FluidSynth audio driver name (pulseaudio, pipewire, alsa, jack, file ...); empty: the
+    // drivers of DefaultAudioDrivers() are tried in order.
+    std::string AudioDriver;
+    // The output file of the "file" driver; empty: FluidSynth's own default name.
+    std::string AudioFile;
+    // No audio driver at all: the synthesizer is only heard through SynthPort::Render.
+    bool RenderToMemory = false;
+
+    // TOLVANE_SOUNDFONT (else Debian's General MIDI soundfonts), TOLVANE_AUDIO_DRIVER and
+    // TOLVANE_AUDIO_FILE.
+    static SynthSettings FromEnvironment();
+
+    static std::vector<std::string> DefaultSoundFonts();
+
+    // The drivers tried when none is named, desktop sound servers first. JACK is left out: its
+    // client library may start a JACK server, which must only happen when the user asks for it.
+    static std::vector<std::string> DefaultAudioDrivers();
+};
+
+} // namespace tolvane

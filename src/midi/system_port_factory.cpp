@@ -1,0 +1,31 @@
+#include "midi/system_port_factory.h"
+
+#include "midi/alsa_port.h"
+#include "midi/synth_port.h"
+
+#include <utility>
+
+namespace tolvane {
+
+SystemPortFactory::SystemPortFactory(SynthSettings synth)
+    : synth_(std::move(synth)), names_(AlsaPort::AvailablePortNames()) {}
+
+int SystemPortFactory::DeviceCount() const {
+    return static_cast<int>(names_.size());
+}
+
+std::string SystemPortFactory::DeviceName(int index) const {
+    return (index >= 0 && index < DeviceCount()) ? names_[index] : std::string();
+}
+
+std::unique_ptr<MidiPort> SystemPortFactory::CreatePort(int deviceId) {
+    if (deviceId == -1) {
+        return std::make_unique<SynthPort>(synth_);
+    }
+    if (deviceId >= 0 && deviceId < DeviceCount()) {
+        return std::make_unique<AlsaPort>(names_[deviceId]);
+    }
+    return nullptr;
+}
+
+} // namespace tolvane
