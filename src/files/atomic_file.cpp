@@ -1,0 +1,119 @@
+#include "files/atomic_file.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tolvane {
+namespace {
+
+WriteResult Failure(int error) {
+    return {false, std::generic_category().message(error)};
+}
+
+bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        bytes = bytes.subspan(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// Follows a symbolic link at `path`, so that saving through a link updates the file it names.
+std::string ResolveLink(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+        return path;
+    }
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (real == nullptr) {
+        return path; // a dangling link: the rename below replaces it
+    }
+    std::string resolved = real;
+    std::free(real);
+    return resolved;
+}
+
+// Makes the rename itself durable; a folder that cannot be synced is no reason to fail the save.
+void SyncFolder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+WriteResult WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
+    if (path.empty()) {
+        return Failure(ENOENT);
+    }
+    const std::filesystem::path target = ResolveLink(path);
+    std::filesystem::path folder = target.parent_path();
+    if (folder.empty()) {
+        folder = ".";
+    }
+
+    struct stat old {};
+    const bool replacing = ::stat(target.c_str(), &old) == 0;
+    if (replacing && S_ISDIR(old.st_mode)) {
+        return Failure(EISDIR);
+    }
+    // The rename could replace a file its owner made read-only; writing in place could not.
+    if (replacing && ::access(target.c_str(), W_OK) != 0) {
+        return Failure(errno);
+    }
+
+    // A hidden name beside the target; O_EXCL makes sure no other file is ever overwritten.
+    const std::string stem =
+        "." + target.filename().string() + ".tmp-" + std::to_string(::getpid());
+    std::filesystem::path temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0; ++attempt) {
+        temporary = folder / (stem + "-" + std::to_string(attempt));
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && (errno != EEXIST || attempt >= 1000)) {
+            return Failure(errno);
+        }
+    }
+
+    int error = 0;
+    if (!WriteAll(fd, bytes)) {
+        error = errno;
+    } else if (replacing && ::fchmod(fd, old.st_mode & 07777) != 0) {
+        error = errno;
+    } else if (::fsync(fd) != 0) {
+        error = errno;
+    }
+    if (::close(fd) != 0 && error == 0) {
+        error = errno;
+    }
+    if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) {
+        error = errno;
+    }
+    if (error != 0) {
+        ::unlink(temporary.c_str());
+        return Failure(error);
+    }
+    SyncFolder(folder);
+    return {true, {}};
+}
+
+WriteResult WriteFileAtomically(const std::string& path, std::string_view bytes) {
+    return WriteFileAtomically(
+        path, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+}
+
+} // namespace tolvane

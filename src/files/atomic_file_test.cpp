@@ -1,0 +1,140 @@
+#include "files/atomic_file.h"
+
+#include "files/scratch_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace tolvane {
+namespace {
+
+TEST(AtomicFileTest, CreatesAndReplacesFiles) {
+    ScratchFolder folder;
+    const std::string path = folder / "song.mid";
+    ASSERT_TRUE(WriteFileAtomically(path, std::string(5000, 'a')));
+    EXPECT_EQ(ReadBytes(path), std::string(5000, 'a'));
+    ASSERT_TRUE(WriteFileAtomically(path, std::string_view("short")));
+    EXPECT_EQ(ReadBytes(path), "short"); // exactly the new length
+    ASSERT_TRUE(WriteFileAtomically(path, std::string_view()));
+    EXPECT_EQ(std::filesystem::file_size(path), 0u);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"song.mid"});
+}
+
+TEST(AtomicFileTest, AnExistingFileKeepsItsPermissions) {
+    ScratchFolder folder;
+    const std::string path = folder / "song.mia";
+    WriteBytes(path, "old");
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    ASSERT_TRUE(WriteFileAtomically(path, std::string_view("new")));
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+TEST(AtomicFileTest, WritesThroughASymbolicLink) {
+    ScratchFolder folder;
+    WriteBytes(folder / "real.mia", "old");
+    std::filesystem::create_symlink("real.mia", folder / "link.mia");
+    ASSERT_TRUE(WriteFileAtomically(folder / "link.mia", std::string_view("new")));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.mia"));
+    EXPECT_EQ(ReadBytes(folder / "real.mia"), "new");
+}
+
+TEST(AtomicFileTest, TargetsThatCannotBeWrittenGiveTheSystemReason) {
+    ScratchFolder folder;
+    WriteBytes(folder / "plain", "plain");
+    std::filesystem::create_directory(folder / "folder");
+    struct Case {
+        std::string path;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {folder / "missing/song.mia", "No such file or directory"},
+        {folder / "plain/song.mia", "Not a directory"},
+        {folder / "folder", "Is a directory"},
+        {"", "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        const WriteResult result = WriteFileAtomically(c.path, std::string_view("bytes"));
+        EXPECT_FALSE(result) << c.path;
+        EXPECT_EQ(result.Error, c.reason) << c.path;
+    }
+    EXPECT_EQ(ReadBytes(folder / "plain"), "plain");
+    EXPECT_EQ(folder.Names().size(), 2u);
+}
+
+// Runs `body` in a child process, so that what it changes (limits, the user) cannot touch the
+// test run, and returns the text it reports.
+std::string InChild(const std::function<std::string()>& body) {
+    int ends[2];
+    if (::pipe(ends) != 0) {
+        return "no pipe";
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ends[0]);
+        const std::string report = body();
+        [[maybe_unused]] const ssize_t written = ::write(ends[1], report.data(), report.size());
+        ::_exit(0);
+    }
+    ::close(ends[1]);
+    std::string report;
+    char buffer[256];
+    for (ssize_t got; (got = ::read(ends[0], buffer, sizeof buffer)) > 0;) {
+        report.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(ends[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return report;
+}
+
+std::string Report(const WriteResult& result) {
+    return result ? "ok" : "failed: " + result.Error;
+}
+
+// Root may write any file, so as root the write runs as the unprivileged user "nobody".
+TEST(AtomicFileTest, AReadOnlyFileIsNotReplaced) {
+    ScratchFolder folder;
+    const std::string path = folder / "song.mia";
+    WriteBytes(path, "old");
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(folder.Path().c_str(), 0777), 0);
+    const std::string report = InChild([&path] {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+            return std::string("cannot become nobody");
+        }
+        return Report(WriteFileAtomically(path, std::string_view("new")));
+    });
+    EXPECT_EQ(report, "failed: Permission denied");
+    EXPECT_EQ(ReadBytes(path), "old");
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"song.mia"});
+}
+
+// A write that fails half way (here: at the file size limit, which binds root as well) must leave
+// the old file whole and no temporary file behind.
+TEST(AtomicFileTest, AWriteFailingHalfWayLeavesTheOldFileWhole) {
+    ScratchFolder folder;
+    const std::string path = folder / "song.mid";
+    const std::string old(100, 'o');
+    WriteBytes(path, old);
+    const std::string report = InChild([&path] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{1000, 1000};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        return Report(WriteFileAtomically(path, std::string(5000, 'n')));
+    });
+    EXPECT_EQ(report, "failed: File too large");
+    EXPECT_EQ(ReadBytes(path), old);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"song.mid"});
+}
+
+} // namespace
+} // namespace tolvane

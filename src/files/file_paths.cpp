@@ -1,0 +1,52 @@
+#include "files/file_paths.h"
+
+namespace tolvane {
+namespace {
+
+bool Cancelled(std::string_view chosen, std::string_view extension) {
+    return chosen.empty() || chosen.ends_with("*" + std::string(extension));
+}
+
+std::optional<std::string> WithExtension(std::string_view chosen, std::string_view extension) {
+    if (Cancelled(chosen, extension)) {
+        return std::nullopt;
+    }
+    std::string path(chosen);
+    if (!path.ends_with(extension)) {
+        path += extension;
+    }
+    return path;
+}
+
+} // namespace
+
+std::optional<std::string> ProjectOpenPath(std::string_view chosen) {
+    if (Cancelled(chosen, ".mia")) {
+        return std::nullopt;
+    }
+    return std::string(chosen);
+}
+
+std::optional<std::string> ProjectSavePath(std::string_view chosen) {
+    return WithExtension(chosen, ".mia");
+}
+
+std::optional<std::string> MidiExportPath(std::string_view chosen) {
+    return WithExtension(chosen, ".mid");
+}
+
+std::optional<std::string> ProjectPathArgument(const std::vector<std::string>& arguments) {
+    if (arguments.empty()) {
+        return std::nullopt;
+    }
+    std::string_view path = arguments.front();
+    if (path.size() >= 2 && path.front() == '"' && path.back() == '"') {
+        path = path.substr(1, path.size() - 2);
+    }
+    if (path.empty()) {
+        return std::nullopt;
+    }
+    return std::string(path);
+}
+
+} // namespace tolvane

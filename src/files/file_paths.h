@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tolvane {
+
+// The file dialogs start with the wildcard name "*.mia" or "*.mid", and a cancelled dialog hands
+// that name back. These rules turn the returned name into the path to use, or into nothing when
+// the command ends there.
+
+// Open: nothing when the name is empty or still ends with "*.mia"; otherwise the name as given.
+std::optional<std::string> ProjectOpenPath(std::string_view chosen);
+
+// Save as: as Open, and ".mia" is appended unless the name ends with exactly ".mia" (case counts:
+// "song.MIA" becomes "song.MIA.mia").
+std::optional<std::string> ProjectSavePath(std::string_view chosen);
+
+// MIDI export: nothing when the name is empty or ends with "*.mid"; ".mid" appended unless the
+// name ends with exactly ".mid".
+std::optional<std::string> MidiExportPath(std::string_view chosen);
+
+// The project named on the command line: the first argument after the program's name, as given,
+// with surrounding double quotes removed when both are there. Nothing when there is no argument or
+// it is empty.
+std::optional<std::string> ProjectPathArgument(const std::vector<std::string>& arguments);
+
+} // namespace tolvane

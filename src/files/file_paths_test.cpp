@@ -1,0 +1,77 @@
+#include "files/file_paths.h"
+
+#include <gtest/gtest.h>
+
+namespace tolvane {
+namespace {
+
+using Rule = std::optional<std::string> (*)(std::string_view);
+
+struct Case {
+    const char* chosen;
+    std::optional<std::string> path;
+};
+
+void Check(Rule rule, std::initializer_list<Case> cases) {
+    for (const Case& c : cases) {
+        EXPECT_EQ(rule(c.chosen), c.path) << '"' << c.chosen << '"';
+    }
+}
+
+TEST(FilePathsTest, SaveAsAppendsTheProjectExtension) {
+    Check(ProjectSavePath, {
+                               {"song", "song.mia"},
+                               {"/home/me/song.mia", "/home/me/song.mia"},
+                               {"song.MIA", "song.MIA.mia"},
+                               {"song.mid", "song.mid.mia"},
+                               {"", std::nullopt},
+                               {"*.mia", std::nullopt},
+                               {"/home/me/*.mia", std::nullopt},
+                           });
+}
+
+TEST(FilePathsTest, ExportAppendsTheMidiExtension) {
+    Check(MidiExportPath, {
+                              {"song", "song.mid"},
+                              {"song.mid", "song.mid"},
+                              {"song.MID", "song.MID.mid"},
+                              {"song.mia", "song.mia.mid"},
+                              {"", std::nullopt},
+                              {"*.mid", std::nullopt},
+                              {"/tmp/*.mid", std::nullopt},
+                          });
+}
+
+TEST(FilePathsTest, OpenTakesTheNameAsGiven) {
+    Check(ProjectOpenPath, {
+                               {"song.mia", "song.mia"},
+                               {"song", "song"},
+                               {"", std::nullopt},
+                               {"*.mia", std::nullopt},
+                           });
+}
+
+TEST(FilePathsTest, CommandLineArgument) {
+    struct ArgumentCase {
+        std::vector<std::string> arguments;
+        std::optional<std::string> path;
+    };
+    const ArgumentCase cases[] = {
+        {{}, std::nullopt},
+        {{""}, std::nullopt},
+        {{"\"\""}, std::nullopt},
+        {{"song.mia"}, "song.mia"},
+        {{"a"}, "a"},
+        {{"\"/home/me/my song.mia\""}, "/home/me/my song.mia"},
+        {{"\"half"}, "\"half"},
+        {{"\""}, "\""},
+        {{"first.mia", "second.mia"}, "first.mia"},
+    };
+    for (const ArgumentCase& c : cases) {
+        EXPECT_EQ(ProjectPathArgument(c.arguments), c.path)
+            << (c.arguments.empty() ? "(none)" : c.arguments.front());
+    }
+}
+
+} // namespace
+} // namespace tolvane

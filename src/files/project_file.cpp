@@ -1,0 +1,287 @@
+#include "files/project_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace tolvane {
+namespace {
+
+constexpr int GridLineCount = 2 * TrackCount;
+constexpr int TempoLine = GridLineCount; // index of line 17
+constexpr int TrackInstLine = TempoLine + 1;
+
+// The largest project this program writes is about 100 KB; anything far beyond that is another
+// kind of file, and reading it whole would only cost memory.
+constexpr std::size_t MaxProjectBytes = 16u << 20;
+
+// Lines end in LF or CR LF; a last line without its line end still counts.
+std::vector<std::string_view> SplitLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        lines.push_back(line);
+        if (end == std::string_view::npos) {
+            break;
+        }
+        text.remove_prefix(end + 1);
+    }
+    return lines;
+}
+
+// An empty line has no field; otherwise every comma starts another one. At most `limit` fields
+// are taken.
+std::vector<std::string_view> SplitFields(std::string_view line,
+                                          std::size_t limit = std::string_view::npos) {
+    std::vector<std::string_view> fields;
+    if (line.empty()) {
+        return fields;
+    }
+    while (fields.size() < limit) {
+        const std::size_t comma = line.find(',');
+        fields.push_back(line.substr(0, comma));
+        if (comma == std::string_view::npos) {
+            return fields;
+        }
+        line.remove_prefix(comma + 1);
+    }
+    return fields;
+}
+
+bool IsBlank(std::string_view line) {
+    return line.find_first_not_of(" \t\r") == std::string_view::npos;
+}
+
+std::string Quoted(std::string_view field) {
+    constexpr std::size_t Shown = 16;
+    std::string text(field.substr(0, Shown));
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c < ' ' || c > '~'; }, '?');
+    return "\"" + text + (field.size() > Shown ? "...\"" : "\"");
+}
+
+std::string LineName(std::size_t index) {
+    return "line " + std::to_string(index + 1);
+}
+
+// Reads the values of one line; refuses when there are more than `maxFields` of them or one does
+// not fit 16 bits.
+std::optional<std::vector<std::int16_t>> ReadLine(std::string_view line, std::size_t index,
+                                                  std::size_t maxFields, std::string& error) {
+    const std::size_t count =
+        line.empty() ? 0 : static_cast<std::size_t>(std::count(line.begin(), line.end(), ',')) + 1;
+    if (count > maxFields) {
+        error = LineName(index) + " holds " + std::to_string(count) +
+                " values; a track holds at most " + std::to_string(maxFields) + " steps";
+        return std::nullopt;
+    }
+    const std::vector<std::string_view> fields = SplitFields(line);
+    std::vector<std::int16_t> values;
+    values.reserve(fields.size());
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+        const std::optional<std::int16_t> value = ReadProjectValue(fields[k]);
+        if (!value) {
+            error = LineName(index) + ", value " + std::to_string(k + 1) + " " + Quoted(fields[k]) +
+                    " does not fit a 16-bit number";
+            return std::nullopt;
+        }
+        values.push_back(*value);
+    }
+    return values;
+}
+
+// Cells outside the encoding (below -1, 128..999, above 1127) would give rows and keys that do not
+// exist: they become empty cells with instrument 0. Instrument numbers outside the list become 0.
+// A continuation at step 0 or after an empty cell is kept as it is: it is within the encoding,
+// draws as a held note and plays silently, and the note-off at its end is still sent.
+void MakeTrackSafe(Song& song, int track) {
+    for (int s = 0; s < StepCount; ++s) {
+        Cell& cell = song.NoteGrid[track][s];
+        Cell& instrument = song.InstGrid[track][s];
+        if (cell != EmptyCell && !HoldsNote(cell)) {
+            cell = EmptyCell;
+            instrument = 0;
+        }
+        if (!IsInstrument(instrument)) {
+            instrument = 0;
+        }
+    }
+}
+
+LoadResult Refused(std::string reason) {
+    return {std::nullopt, false, std::move(reason)};
+}
+
+} // namespace
+
+std::optional<std::int16_t> ReadProjectValue(std::string_view field) {
+    // Anything larger no longer fits, so the magnitude stops growing there.
+    constexpr long Saturated = 1'000'000;
+    std::size_t i = 0;
+    while (i < field.size() && (field[i] == ' ' || field[i] == '\t')) {
+        ++i;
+    }
+    bool negative = false;
+    if (i < field.size() && (field[i] == '-' || field[i] == '+')) {
+        negative = field[i] == '-';
+        ++i;
+    }
+    long magnitude = 0;
+    for (; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i) {
+        magnitude = std::min(Saturated, magnitude * 10 + (field[i] - '0'));
+    }
+    if (i < field.size() && field[i] == '.') {
+        ++i;
+        // Only the first fraction digit and whether any later one is non-zero decide the rounding.
+        int first = -1;
+        bool restNonZero = false;
+        for (; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i) {
+            if (first < 0) {
+                first = field[i] - '0';
+            } else if (field[i] != '0') {
+                restNonZero = true;
+            }
+        }
+        const bool up = first > 5 || (first == 5 && (restNonZero || magnitude % 2 == 1));
+        if (up) {
+            magnitude = std::min(Saturated, magnitude + 1);
+        }
+    }
+    const long value = negative ? -magnitude : magnitude;
+    if (value < INT16_MIN || value > INT16_MAX) {
+        return std::nullopt;
+    }
+    return static_cast<std::int16_t>(value);
+}
+
+std::string FormatProject(const Song& song) {
+    std::string text;
+    text.reserve(4096);
+    const auto appendLine = [&text](const auto& cells, int last) {
+        for (int s = 0; s <= last; ++s) {
+            if (s > 0) {
+                text += ',';
+            }
+            text += std::to_string(cells[s]);
+        }
+        text += "\r\n";
+    };
+    for (int t = 0; t < TrackCount; ++t) {
+        int last = LastGridStep;
+        while (last > 0 && song.NoteGrid[t][last] < 0) {
+            --last;
+        }
+        appendLine(song.NoteGrid[t], last);
+        appendLine(song.InstGrid[t], last);
+    }
+    text += " " + std::to_string(song.Tempo) + " \r\n";
+    appendLine(song.TrackInst, TrackCount - 1);
+    return text;
+}
+
+WriteResult SaveProject(const std::string& path, const Song& song) {
+    return WriteFileAtomically(path, FormatProject(song));
+}
+
+LoadResult ParseProject(std::string_view text, int currentTempo) {
+    const std::vector<std::string_view> lines = SplitLines(text);
+    if (lines.size() < GridLineCount) {
+        return Refused("the file has " + std::to_string(lines.size()) +
+                       " lines; a project has at least " + std::to_string(GridLineCount));
+    }
+
+    LoadResult result;
+    Song& song = result.song.emplace();
+    std::string error;
+    for (int t = 0; t < TrackCount; ++t) {
+        for (int half = 0; half < 2; ++half) {
+            const std::size_t index = static_cast<std::size_t>(2 * t + half);
+            const auto values = ReadLine(lines[index], index, StepCount, error);
+            if (!values) {
+                return Refused(error);
+            }
+            auto& cells = half == 0 ? song.NoteGrid[t] : song.InstGrid[t];
+            std::copy(values->begin(), values->end(), cells.begin());
+        }
+        MakeTrackSafe(song, t);
+    }
+
+    // Blank lines after the grid lines count as no text: the tempo or the instruments they stand
+    // for keep their fallbacks.
+    const auto lineWithText = [&lines](int index) {
+        return static_cast<std::size_t>(index) < lines.size() && !IsBlank(lines[index]);
+    };
+
+    song.Tempo = static_cast<std::int16_t>(std::clamp(currentTempo, MinTempo, MaxTempo));
+    if (lineWithText(TempoLine)) {
+        const std::optional<std::int16_t> tempo = ReadProjectValue(lines[TempoLine]);
+        if (!tempo) {
+            return Refused(LineName(TempoLine) + ", the tempo " + Quoted(lines[TempoLine]) +
+                           " does not fit a 16-bit number");
+        }
+        // Beyond the range of the tempo bar the tempo is held at its nearest end.
+        song.Tempo = static_cast<std::int16_t>(std::clamp<int>(*tempo, MinTempo, MaxTempo));
+        result.hadTempo = true;
+    }
+
+    // Each track takes the instrument of line 18 when the line gives one, otherwise that of its
+    // step-0 cell, as a file without line 18 does. Values after the eighth are ignored.
+    std::vector<std::string_view> instruments;
+    if (lineWithText(TrackInstLine)) {
+        instruments = SplitFields(lines[TrackInstLine], TrackCount);
+    }
+    for (int t = 0; t < TrackCount; ++t) {
+        std::int16_t instrument = song.InstGrid[t][0];
+        if (static_cast<std::size_t>(t) < instruments.size()) {
+            const std::optional<std::int16_t> value = ReadProjectValue(instruments[t]);
+            if (!value) {
+                return Refused(LineName(TrackInstLine) + ", value " + std::to_string(t + 1) + " " +
+                               Quoted(instruments[t]) + " does not fit a 16-bit number");
+            }
+            instrument = IsInstrument(*value) ? *value : std::int16_t{0};
+        }
+        song.TrackInst[t] = instrument;
+    }
+    return result;
+}
+
+LoadResult LoadProject(const std::string& path, int currentTempo) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return Refused(std::generic_category().message(errno));
+    }
+    std::string text;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            const int error = errno;
+            ::close(fd);
+            return Refused(std::generic_category().message(error));
+        }
+        if (got == 0) {
+            break;
+        }
+        text.append(buffer, static_cast<std::size_t>(got));
+        if (text.size() > MaxProjectBytes) {
+            ::close(fd);
+            return Refused("the file is larger than any project (more than " +
+                           std::to_string(MaxProjectBytes >> 20) + " MB)");
+        }
+    }
+    ::close(fd);
+    return ParseProject(text, currentTempo);
+}
+
+} // namespace tolvane

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "files/atomic_file.h"
+#include "song/song.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tolvane {
+
+// The project file (.mia): comma-separated decimal text, every line ending in CR LF.
+//   lines 2t+1, 2t+2  the note cells and the instrument cells of track t, steps 0..L, where L is
+//                     the track's last step holding a note cell (0 for an empty track)
+//   line 17           the tempo between two spaces, " 120 "
+//   line 18           the eight track instruments
+// Files of only the 16 grid lines (or 17, with the tempo) are read as well.
+
+// The exact bytes of `song` as a project file.
+std::string FormatProject(const Song& song);
+
+// Writes `song` to `path`, replacing an existing file only by a complete new one.
+WriteResult SaveProject(const std::string& path, const Song& song);
+
+struct LoadResult {
+    std::optional<Song> song; // set only when the whole file was read
+    bool hadTempo = false; // false: the file had no tempo line and song->Tempo is the current one
+    std::string error;     // why the file was refused, to be shown with its name
+};
+
+// Reads a project into a new song. `currentTempo` is kept when the file has no tempo line.
+// A file that is not a project in a recoverable sense (fewer than 16 lines, a track line of more
+// than 1001 values, a value that does not fit 16 bits) is refused; values that fit but lie outside
+// the cell encoding or the instrument and tempo ranges are made safe. Any input is safe to give.
+LoadResult ParseProject(std::string_view text, int currentTempo);
+
+// Reads the file at `path` and parses it as ParseProject does; an unreadable file is refused with
+// the system's reason.
+LoadResult LoadProject(const std::string& path, int currentTempo);
+
+// One field read as a number: leading spaces skipped, reading stops at the first character that
+// cannot continue the number, an empty or non-numeric field is 0, a decimal fraction rounds to the
+// nearest integer with halves to even ("2.5" is 2, "3.5" is 4). Empty when the result does not fit
+// a 16-bit signed integer.
+std::optional<std::int16_t> ReadProjectValue(std::string_view field);
+
+} // namespace tolvane
