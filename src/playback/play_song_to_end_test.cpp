@@ -1,0 +1,67 @@
+#include "playback/play_song_to_end.h"
+
+#include "playback/fake_play_clock.h"
+#include "playback/timed_recorder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace tolvane {
+namespace {
+
+using ::testing::ElementsAre;
+
+void PutNote(Song& song, int track, int row, int first, int last, int instrument) {
+    for (int s = first; s <= last; ++s) {
+        song.NoteGrid[track][s] = s == first ? StartCell(row) : ContinuationCell(row);
+        song.InstGrid[track][s] = static_cast<std::int16_t>(instrument);
+    }
+}
+
+TEST(PlaySongToEndTest, PlaysFromTheStartAtTheSongTempo) {
+    Song song;
+    song.Tempo = 150; // 100 ms a step
+    PutNote(song, 0, 67, 1, 2, 0);
+    PutNote(song, 7, 60, 2, 2, 128);
+    FakePlayClock clock;
+    TimedRecorder recorder{clock};
+    std::atomic<bool> stopRequested{false};
+    EXPECT_EQ(PlaySongToEnd(song, recorder, stopRequested, clock), 0);
+    EXPECT_THAT(recorder.Lines(),
+                ElementsAre("200: B0 00 00", "200: B0 20 00", "200: C0 00", "200: 90 3C 7F",
+                            "300: 99 23 7F", "400: 80 3C 00", "400: 89 23 00"));
+}
+
+// A stop request (Ctrl+C) during play: the long note is ended and the later note never starts.
+TEST(PlaySongToEndTest, StopRequestEndsEveryNote) {
+    class StopOnFirstNote : public TimedRecorder {
+    public:
+        StopOnFirstNote(PlayClock& clock, std::atomic<bool>& stop)
+            : TimedRecorder(clock), stop_(stop) {}
+        void SendShortMessage(ShortMessage message) override {
+            TimedRecorder::SendShortMessage(message);
+            if ((StatusOf(message) & 0xF0) == 0x90) {
+                stop_.store(true);
+            }
+        }
+
+    private:
+        std::atomic<bool>& stop_;
+    };
+
+    Song song;
+    song.Tempo = 300;
+    PutNote(song, 2, 67, 0, 500, 0);
+    PutNote(song, 3, 60, 600, 600, 0);
+    SteadyPlayClock clock;
+    std::atomic<bool> stopRequested{false};
+    StopOnFirstNote recorder(clock, stopRequested);
+    EXPECT_EQ(PlaySongToEnd(song, recorder, stopRequested), 0);
+    EXPECT_EQ(recorder.Messages(),
+              (std::vector<ShortMessage>{0x0000B2, 0x0020B2, 0x0000C2, 0x7F3C92, 0x003C82}));
+}
+
+} // namespace
+} // namespace tolvane

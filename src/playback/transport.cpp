@@ -1,0 +1,202 @@
+#include "playback/transport.h"
+
+#include "midi/channel_sender.h"
+#include "playback/step_sequencer.h"
+#include "playback/tempo.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#ifdef __linux__
+#include <pthread.h>
+#include <sched.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
+namespace tolvane {
+
+namespace {
+
+#ifdef __linux__
+// The kernel's struct sched_attr, which the C library does not declare.
+struct SchedAttr {
+    std::uint32_t size;
+    std::uint32_t sched_policy;
+    std::uint64_t sched_flags;
+    std::int32_t sched_nice;
+    std::uint32_t sched_priority;
+    std::uint64_t sched_runtime;
+    std::uint64_t sched_deadline;
+    std::uint64_t sched_period;
+    std::uint32_t sched_util_min;
+    std::uint32_t sched_util_max;
+};
+#endif
+
+void TuneThreadForTiming(const TransportOptions& options) {
+#ifdef __linux__
+    if (options.TightTimerSlack) {
+        prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    }
+    if (options.ShortSchedulerSlice) {
+        SchedAttr attr{};
+        if (syscall(SYS_sched_getattr, 0, &attr, sizeof attr, 0U) == 0 &&
+            attr.sched_policy == SCHED_OTHER) {
+            attr.sched_runtime = 100'000; // ns
+            syscall(SYS_sched_setattr, 0, &attr, 0U);
+        }
+    }
+    if (options.RealTimePriority) {
+        sched_param param{};
+        param.sched_priority = sched_get_priority_min(SCHED_RR);
+        pthread_setschedparam(pthread_self(), SCHED_RR, &param);
+    }
+#else
+    (void)options;
+#endif
+}
+
+} // namespace
+
+struct Transport::Session {
+    Song song;
+    TrackSet hidden;
+    int startStep = 0;
+    DrumStates drum{};
+    PlayClock::TimePoint mark; // when Play was pressed
+};
+
+Transport::Transport(ShortMessageSink& sink, PlayClock& clock, TransportCallbacks callbacks,
+                     TransportOptions options)
+    : sink_(sink), clock_(clock), callbacks_(std::move(callbacks)), options_(options),
+      stepMs_(StepMsForTempo(DefaultTempo)) {}
+
+Transport::~Transport() {
+    Shutdown();
+}
+
+bool Transport::Play(const Song& song, const TrackSet& hidden, int startStep,
+                     const DrumStates& drum) {
+    if (OnPlayThread()) {
+        return false;
+    }
+    std::lock_guard control(controlMutex_);
+    if (state_.load() != TransportState::Idle) {
+        return false;
+    }
+    // A thread that has sent its note-offs may still be returning from Finished.
+    JoinThread();
+
+    auto session = std::make_unique<Session>();
+    session->song = song;
+    session->hidden = hidden;
+    session->startStep = startStep;
+    session->drum = drum;
+    session->mark = clock_.Now();
+    state_.store(TransportState::Playing);
+    thread_ = std::thread([this, s = std::move(session)] { Run(*s); });
+    return true;
+}
+
+void Transport::Stop() {
+    TransportState expected = TransportState::Playing;
+    state_.compare_exchange_strong(expected, TransportState::Finishing);
+}
+
+void Transport::SetTempo(int tempo) {
+    {
+        std::lock_guard lock(mutex_);
+        stepMs_.store(StepMsForTempo(tempo));
+    }
+    wake_.notify_all();
+}
+
+void Transport::Shutdown() {
+    if (OnPlayThread()) {
+        return;
+    }
+    std::lock_guard control(controlMutex_);
+    {
+        std::lock_guard lock(mutex_);
+        shutdown_.store(true);
+    }
+    wake_.notify_all();
+    JoinThread();
+    shutdown_.store(false);
+    state_.store(TransportState::Idle);
+}
+
+void Transport::JoinThread() {
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+    playThreadId_.store(std::thread::id{});
+}
+
+bool Transport::WaitForStep(PlayClock::TimePoint mark) {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        if (shutdown_.load()) {
+            return false;
+        }
+        const auto deadline = mark + std::chrono::milliseconds(stepMs_.load());
+        if (clock_.Now() >= deadline) {
+            return true;
+        }
+        clock_.WaitUntil(lock, wake_, deadline);
+    }
+}
+
+void Transport::Run(const Session& session) {
+    playThreadId_.store(std::this_thread::get_id());
+    TuneThreadForTiming(options_);
+    // Program set-ups change the percussion state, so play has a sender of its own; the window's
+    // sender may be used on the window's thread at the same time.
+    ChannelSender sender(sink_);
+    sender.Drum = session.drum;
+    StepSequencer sequencer(session.song, session.hidden, sender);
+    sequencer.Start(session.startStep);
+
+    PlayClock::TimePoint mark = session.mark;
+    std::optional<StopCause> cause;
+    bool cut = false;
+    while (!cause) {
+        if (!WaitForStep(mark)) {
+            cut = true;
+            break;
+        }
+        mark = clock_.Now();
+        const int step = sequencer.SendStep();
+        if (callbacks_.StepSent && !shutdown_.load()) {
+            callbacks_.StepSent(step);
+        }
+        if (sequencer.Advance()) {
+            TransportState expected = TransportState::Playing;
+            state_.compare_exchange_strong(expected, TransportState::Finishing);
+            cause = StopCause::SongEnd;
+        } else if (state_.load() != TransportState::Playing) {
+            cause = StopCause::User;
+        }
+    }
+    if (!cut) {
+        if (callbacks_.Stopped && !shutdown_.load()) {
+            callbacks_.Stopped(*cause);
+        }
+        // The notes of the last step sound for one step before they are ended.
+        cut = !WaitForStep(mark);
+    }
+    sequencer.SendEndOfPlay();
+    if (cut) {
+        return; // Shutdown sets Idle once this thread has been joined.
+    }
+    state_.store(TransportState::Idle);
+    if (callbacks_.Finished && !shutdown_.load()) {
+        callbacks_.Finished(sender.Drum);
+    }
+}
+
+} // namespace tolvane

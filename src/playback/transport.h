@@ -1,0 +1,125 @@
+#pragma once
+
+#include "midi/short_message.h"
+#include "playback/play_clock.h"
+#include "song/song.h"
+#include "song/track_stepper.h"
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace tolvane {
+
+enum class TransportState {
+    Idle,      // no play
+    Playing,   // steps are being sent
+    Finishing, // stopped: the last step, the final wait and the note-offs are still to come
+};
+
+enum class StopCause {
+    User,    // Stop was requested
+    SongEnd, // the step SongEnd has been sent
+};
+
+using DrumStates = std::array<DrumState, TrackCount>;
+
+// What the play thread reports. Every callback runs on the play thread: it should only hand the
+// news to the window's thread (queue it) and must not call Play, Stop or Shutdown of the
+// transport that called it, nor destroy it.
+struct TransportCallbacks {
+    // Step `playStep` has just been sent; the play cursor belongs there.
+    std::function<void(int playStep)> StepSent;
+    // Play has stopped: no further step is sent. Comes once per play, before the final wait; for
+    // StopCause::SongEnd the window selects its Stop button and unlocks its controls (after a
+    // user's Stop it has done so already).
+    std::function<void(StopCause cause)> Stopped;
+    // The note-offs have been sent and the transport is Idle again. `drum` is each track's
+    // percussion state as play's instrument set-ups left it, for the window's own sender.
+    std::function<void(const DrumStates& drum)> Finished;
+};
+
+// How the play thread asks the system for prompt wake-ups. Each request that the system refuses
+// is left out without notice.
+struct TransportOptions {
+    // Linux timer slack of 1 ns instead of 50 us: the wake-up comes as close to the deadline as
+    // the timer allows.
+    bool TightTimerSlack = true;
+    // A scheduler time slice of 0.1 ms (Linux 6.12 and later): a thread that wakes with a short
+    // slice takes the processor from a busy thread of the same priority sooner.
+    bool ShortSchedulerSlice = true;
+    // Round-robin real-time priority, where the user may have it.
+    bool RealTimePriority = true;
+};
+
+// Live play on a thread of its own, so that the window's repaints and scroll bar drags cannot
+// delay a step.
+//
+// Each step is due StepMs after the moment the previous one was sent, the first one StepMs after
+// Play; a step late for any reason is sent at once and the delay is not caught up. A tempo change
+// applies already to the step being waited for. Stop lets the step being waited for be sent at its
+// time, then waits one step more so that its notes sound, then ends every sounding note.
+//
+// The sink is shared with the window's thread and must take messages from any thread. Play copies
+// the song and the hidden set, so the window may change them at any time; the percussion state is
+// handed over at Play and back with Finished.
+class Transport {
+public:
+    Transport(ShortMessageSink& sink, PlayClock& clock, TransportCallbacks callbacks,
+              TransportOptions options = {});
+    ~Transport(); // Shutdown
+
+    Transport(const Transport&) = delete;
+    Transport& operator=(const Transport&) = delete;
+
+    // Starts playing `song` from `startStep` with the tracks in `hidden` left out, each track's
+    // channel and key rules starting from `drum`. Ignored, returning false, unless Idle.
+    bool Play(const Song& song, const TrackSet& hidden, int startStep, const DrumStates& drum);
+
+    // Requests the end of play; ignored unless Playing. The transport is Finishing from here on.
+    void Stop();
+
+    // Sets the tempo in beats per minute; takes effect in the wait under way.
+    void SetTempo(int tempo);
+
+    // Ends play at once, without waiting for the step under way: every sounding note is ended,
+    // no further callback runs, and the thread is gone when this returns. For quitting.
+    void Shutdown();
+
+    TransportState State() const { return state_.load(); }
+    int StepMs() const { return stepMs_.load(); }
+
+private:
+    struct Session;
+
+    void Run(const Session& session);
+    // Waits until StepMs after `mark`; false when Shutdown cut the wait short.
+    bool WaitForStep(PlayClock::TimePoint mark);
+    bool OnPlayThread() const { return std::this_thread::get_id() == playThreadId_.load(); }
+    void JoinThread();
+
+    ShortMessageSink& sink_;
+    PlayClock& clock_;
+    TransportCallbacks callbacks_;
+    TransportOptions options_;
+
+    // Changes that must wake a wait (tempo, shutdown) are made under this mutex, so that none
+    // falls between the waiter's look at them and its going to sleep.
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::atomic<int> stepMs_;
+    std::atomic<bool> shutdown_{false};
+
+    // Stop is a change of state from Playing to Finishing; the play thread looks at it after each
+    // step it sends.
+    std::atomic<TransportState> state_{TransportState::Idle};
+
+    std::mutex controlMutex_; // serialises Play and Shutdown
+    std::thread thread_;
+    std::atomic<std::thread::id> playThreadId_{};
+};
+
+} // namespace tolvane
