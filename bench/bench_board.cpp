@@ -1,0 +1,128 @@
+// Drawing the whole board, as happens for every scroll event while a thumb is dragged, against the
+// floor of one plain fill of an image of the same size. Each figure carries "x_floor", its ratio to
+// that floor.
+
+#include "board/board_surface.h"
+#include "board/row_labels.h"
+#include "board/view_model.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QImage>
+
+#include <ctime>
+#include <vector>
+
+namespace tolvane {
+namespace {
+
+struct BoardSize {
+    const char* name;
+    int columns;
+    int rows;
+};
+
+constexpr BoardSize Sizes[] = {{"full HD", 115, 52}, {"4K", 236, 120}};
+
+ViewModel ViewOf(const BoardSize& size) {
+    ViewModel view;
+    view.FitToInnerSize(70 + 16 * size.columns, 165 + 16 * size.rows);
+    return view;
+}
+
+// Every track holds notes of one to four steps in most columns, with a gap now and then, spread
+// over the visible rows.
+Song BusySong(const ViewModel& view) {
+    Song song;
+    const int rows = view.ViewLastRow + 1;
+    for (int t = 0; t < TrackCount; ++t) {
+        const int length = 1 + t % 4;
+        int s = t % 3;
+        int note = 0;
+        while (s + length <= LastGridStep) {
+            const int row = view.FirstRow + (note * 7 + t * 13) % rows;
+            song.NoteGrid[static_cast<std::size_t>(t)][static_cast<std::size_t>(s)] =
+                StartCell(row);
+            for (int k = 1; k < length; ++k) {
+                song.NoteGrid[static_cast<std::size_t>(t)][static_cast<std::size_t>(s + k)] =
+                    ContinuationCell(row);
+            }
+            s += length + (note % 5 == 4 ? 1 : 0);
+            ++note;
+        }
+    }
+    return song;
+}
+
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+// The CPU time of one plain fill of an image of `width` x `height` pixels, in seconds: the same
+// clock as the benchmark's own figures.
+double FloorSeconds(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    constexpr int rounds = 300;
+    image.fill(0u); // first touch of the pages is not part of a fill
+    const double start = ThreadSeconds();
+    for (int i = 0; i < rounds; ++i) {
+        image.fill(0xFFFFFFFFu - static_cast<unsigned>(i & 1));
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    return (ThreadSeconds() - start) / rounds;
+}
+
+void DrawBoardBench(benchmark::State& state) {
+    const BoardSize& size = Sizes[state.range(0)];
+    const bool selection = state.range(1) != 0;
+    const bool useAlpha = state.range(2) != 0;
+    const ViewModel view = ViewOf(size);
+    const Song song = BusySong(view);
+    const std::vector<bool> rowIsSharp = RowLabels{}.FillSideBar(view).RowIsSharp;
+    BoardMarks marks;
+    marks.InsertPos = view.FirstStep;
+    if (selection) {
+        marks.SelStart = view.FirstStep;
+        marks.SelEnd = view.LastStep;
+    }
+    BoardSurface surface;
+    surface.Resize(view.W(), view.H());
+    const double floor = FloorSeconds(surface.MusicBox().width(), surface.MusicBox().height());
+
+    const double start = ThreadSeconds();
+    for (auto _ : state) {
+        surface.DrawBoard(song, view, rowIsSharp, marks, useAlpha);
+        benchmark::DoNotOptimize(surface.MusicBox().constBits());
+    }
+    const double perDraw = (ThreadSeconds() - start) / static_cast<double>(state.iterations());
+
+    state.SetLabel(std::string(size.name) + (selection ? ", whole-view selection" : "") +
+                   (useAlpha ? ", blended" : ", hatched"));
+    state.counters["floor_us"] = floor * 1e6;
+    state.counters["x_floor"] = perDraw / floor;
+}
+
+void PlainFillBench(benchmark::State& state) {
+    const BoardSize& size = Sizes[state.range(0)];
+    const ViewModel view = ViewOf(size);
+    QImage image(view.W(), view.H(), QImage::Format_RGB32);
+    unsigned colour = 0xFFFFFFFFu;
+    for (auto _ : state) {
+        image.fill(colour ^= 1u);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.SetLabel(size.name);
+}
+
+BENCHMARK(DrawBoardBench)
+    ->ArgNames({"size", "selection", "alpha"})
+    ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(PlainFillBench)->ArgName("size")->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+} // namespace tolvane
+
+BENCHMARK_MAIN();

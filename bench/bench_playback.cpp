@@ -1,0 +1,263 @@
+// Timing of live play: plays a song into a recording sink on the real clock and prints how late
+// each step's first message was against its due time, and the CPU time the play thread used.
+// Runs idle and while other threads repaint a board-sized image without pause, as the window does
+// while the board pages or a scroll bar is dragged.
+//
+//   bench_playback [--steps N] [--tempo BPM] [--only KEY,KEY...]
+//
+// Keys: idle, r1, r2 (idle, 1 or 2 threads repainting), each also with -nort (no real-time
+// priority), -slack (timer slack only) and -untuned.
+
+#include "playback/play_clock.h"
+#include "playback/tempo.h"
+#include "playback/transport.h"
+
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tolvane {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+}
+
+double CpuSeconds(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+}
+
+// The real clock, noting the last time it told: the transport takes the time of a step (its
+// mark) right before sending its first message, and the step after it is due StepMs later.
+class MarkingClock : public SteadyPlayClock {
+public:
+    TimePoint Now() override {
+        const TimePoint now = SteadyPlayClock::Now();
+        if (playMark == TimePoint{}) {
+            playMark = now; // the first time asked is Play's
+        }
+        lastNow = now;
+        return now;
+    }
+    TimePoint playMark{};
+    TimePoint lastNow{}; // written on the play thread after Play
+};
+
+// Notes the mark of each step when its first message arrives.
+class StampingSink : public ShortMessageSink {
+public:
+    explicit StampingSink(MarkingClock& clock) : clock_(clock) {}
+    void SendShortMessage(ShortMessage) override {
+        if (!stepStarted) {
+            stepStarted = true;
+            firstOfStep = Clock::now();
+            markOfStep = clock_.lastNow;
+        }
+    }
+    bool stepStarted = false; // the play thread's alone
+    Clock::time_point firstOfStep;
+    Clock::time_point markOfStep;
+
+private:
+    MarkingClock& clock_;
+};
+
+// A stand-in for the window repainting the board: fills, grid lines, cells and a blit of a
+// 1600 x 1024 image, over and over.
+void RepaintBoard(std::atomic<bool>& running, std::atomic<long>& frames) {
+    QImage board(1600, 1024, QImage::Format_ARGB32_Premultiplied);
+    QImage back(1600, 1024, QImage::Format_ARGB32_Premultiplied);
+    back.fill(QColor(40, 40, 40));
+    int shift = 0;
+    while (running.load(std::memory_order_relaxed)) {
+        QPainter painter(&board);
+        painter.fillRect(board.rect(), QColor(0, 0, 0));
+        painter.setPen(QColor(60, 60, 60));
+        for (int x = 0; x < board.width(); x += 16) {
+            painter.drawLine(x, 0, x, board.height());
+        }
+        for (int y = 0; y < board.height(); y += 16) {
+            painter.drawLine(0, y, board.width(), y);
+        }
+        for (int i = 0; i < 600; ++i) {
+            const int x = ((i * 37 + shift) % 100) * 16;
+            const int y = ((i * 11) % 64) * 16;
+            painter.fillRect(x, y, 16 * (1 + i % 5), 16, QColor::fromHsv((i * 40) % 360, 200, 220));
+        }
+        painter.setOpacity(0.4);
+        painter.drawImage(0, 0, back);
+        painter.end();
+        ++shift;
+        frames.fetch_add(1, std::memory_order_relaxed);
+    }
+}
+
+struct Figures {
+    std::vector<double> latenessMs;
+    double playSeconds = 0;
+    double threadCpuSeconds = 0;
+    double processCpuSeconds = 0;
+    long frames = 0;
+};
+
+Figures PlayOnce(int steps, int tempo, int repaintThreads, const TransportOptions& options) {
+    // Every track changes note at every step: 16 messages a step.
+    Song song;
+    for (int t = 0; t < TrackCount; ++t) {
+        for (int s = 0; s < steps; ++s) {
+            song.NoteGrid[t][s] = StartCell(40 + t * 4 + s % 3);
+            song.InstGrid[t][s] = static_cast<std::int16_t>(t * 8);
+        }
+    }
+
+    MarkingClock clock;
+    StampingSink sink(clock);
+    Figures figures;
+    double cpuAtStart = 0;
+    Clock::time_point wallAtStart;
+    Clock::time_point previousMark;
+    const auto stepTime = std::chrono::milliseconds(StepMsForTempo(tempo));
+    std::mutex mutex;
+    std::condition_variable finishedChanged;
+    bool finished = false;
+
+    TransportCallbacks callbacks;
+    callbacks.StepSent = [&](int step) {
+        if (step == 0) {
+            previousMark = clock.playMark;
+            cpuAtStart = CpuSeconds(RUSAGE_THREAD);
+            wallAtStart = Clock::now();
+        }
+        const auto due = previousMark + stepTime;
+        figures.latenessMs.push_back(
+            std::chrono::duration<double, std::milli>(sink.firstOfStep - due).count());
+        previousMark = sink.markOfStep;
+        sink.stepStarted = false;
+    };
+    callbacks.Finished = [&](const DrumStates&) {
+        figures.threadCpuSeconds = CpuSeconds(RUSAGE_THREAD) - cpuAtStart;
+        figures.playSeconds = std::chrono::duration<double>(Clock::now() - wallAtStart).count();
+        std::lock_guard lock(mutex);
+        finished = true;
+        finishedChanged.notify_all();
+    };
+    Transport transport(sink, clock, std::move(callbacks), options);
+    transport.SetTempo(tempo);
+
+    std::atomic<bool> running{true};
+    std::atomic<long> frames{0};
+    std::vector<std::thread> load;
+    for (int i = 0; i < repaintThreads; ++i) {
+        load.emplace_back(RepaintBoard, std::ref(running), std::ref(frames));
+    }
+    const double processCpuBefore = CpuSeconds(RUSAGE_SELF);
+    transport.Play(song, {}, 0, {});
+    {
+        std::unique_lock lock(mutex);
+        finishedChanged.wait(lock, [&] { return finished; });
+    }
+    figures.processCpuSeconds = CpuSeconds(RUSAGE_SELF) - processCpuBefore;
+    running.store(false);
+    for (std::thread& thread : load) {
+        thread.join();
+    }
+    figures.frames = frames.load();
+    return figures;
+}
+
+double Percentile(std::vector<double> values, double fraction) {
+    std::sort(values.begin(), values.end());
+    const auto index =
+        static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
+    return values[std::min(index, values.size() - 1)];
+}
+
+void Report(const char* name, const Figures& f) {
+    const double cpuPerMinute = f.threadCpuSeconds / f.playSeconds * 60.0;
+    std::printf("%-34s steps %4zu  lateness ms: median %6.3f  p99 %6.3f  max %6.3f  min %6.3f\n",
+                name, f.latenessMs.size(), Percentile(f.latenessMs, 0.5),
+                Percentile(f.latenessMs, 0.99), Percentile(f.latenessMs, 1.0),
+                Percentile(f.latenessMs, 0.0));
+    std::printf("%-34s play thread CPU %.4f s in %.1f s = %.3f s per minute (%.3f%% of a core)", "",
+                f.threadCpuSeconds, f.playSeconds, cpuPerMinute, cpuPerMinute / 60.0 * 100.0);
+    if (f.frames > 0) {
+        std::printf("; %ld repaints", f.frames);
+    } else {
+        std::printf("; whole process %.4f s", f.processCpuSeconds);
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+} // namespace
+} // namespace tolvane
+
+int main(int argc, char** argv) {
+    int steps = 400;
+    int tempo = 300;
+    std::string only;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--steps") == 0) {
+            steps = std::clamp(std::atoi(argv[i + 1]), 1, tolvane::StepCount);
+        } else if (std::strcmp(argv[i], "--tempo") == 0) {
+            tempo = std::atoi(argv[i + 1]);
+        } else if (std::strcmp(argv[i], "--only") == 0) {
+            only = argv[i + 1];
+        }
+    }
+    std::printf("%d steps at %d beats per minute (%d ms a step), %u hardware threads\n", steps,
+                tempo, tolvane::StepMsForTempo(tempo), std::thread::hardware_concurrency());
+    using tolvane::TransportOptions;
+    const TransportOptions standard;
+    const TransportOptions noRealTime{true, true, false};
+    const TransportOptions slackOnly{true, false, false};
+    const TransportOptions untuned{false, false, false};
+    const struct {
+        const char* key;
+        const char* name;
+        int repaintThreads;
+        TransportOptions options;
+        bool byDefault;
+    } runs[] = {
+        {"idle", "idle", 0, standard, true},
+        {"r1", "1 thread repainting", 1, standard, true},
+        {"r2", "2 threads repainting", 2, standard, true},
+        {"idle-nort", "idle, no real-time", 0, noRealTime, true},
+        {"r1-nort", "1 repainting, no real-time", 1, noRealTime, true},
+        {"r2-nort", "2 repainting, no real-time", 2, noRealTime, true},
+        {"idle-slack", "idle, timer slack only", 0, slackOnly, false},
+        {"r1-slack", "1 repainting, timer slack only", 1, slackOnly, false},
+        {"r2-slack", "2 repainting, timer slack only", 2, slackOnly, false},
+        {"idle-untuned", "idle, untuned", 0, untuned, false},
+        {"r1-untuned", "1 repainting, untuned", 1, untuned, false},
+        {"r2-untuned", "2 repainting, untuned", 2, untuned, false},
+    };
+    for (const auto& run : runs) {
+        const bool chosen =
+            only.empty()
+                ? run.byDefault
+                : ("," + only + ",").find(std::string(",") + run.key + ",") != std::string::npos;
+        if (chosen) {
+            tolvane::Report(run.name,
+                            tolvane::PlayOnce(steps, tempo, run.repaintThreads, run.options));
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,122 @@
+#include "board/alpha_setting.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace tolvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+class AlphaSettingTest : public testing::Test {
+protected:
+    void SetUp() override {
+        const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::path(testing::TempDir()) / (std::string("alpha_setting_") + info->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    fs::path Path(const std::string& name) const { return dir_ / name; }
+
+    static std::string Contents(const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    static void Put(const fs::path& file, const std::string& content) {
+        std::ofstream(file, std::ios::binary) << content;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(AlphaSettingTest, WritesExactlyFiveBytes) {
+    const fs::path file = Path(std::string(AlphaSettingFileName));
+    ASSERT_TRUE(WriteAlphaSettingFile(file, true));
+    EXPECT_EQ(Contents(file), std::string("\x20\x31\x20\x0D\x0A"));
+    ASSERT_TRUE(WriteAlphaSettingFile(file, false));
+    EXPECT_EQ(Contents(file), std::string("\x20\x30\x20\x0D\x0A"));
+}
+
+TEST_F(AlphaSettingTest, NextStartReadsWhatWasWritten) {
+    const std::vector<fs::path> files{Path("program/x.dat"), Path("config/x.dat")};
+    ASSERT_TRUE(WriteAlphaSetting(files, true).has_value());
+    EXPECT_TRUE(ReadAlphaSetting(files));
+    ASSERT_TRUE(WriteAlphaSetting(files, false).has_value());
+    EXPECT_FALSE(ReadAlphaSetting(files));
+}
+
+TEST_F(AlphaSettingTest, NoFileMeansOff) {
+    const std::vector<fs::path> files{Path("a.dat"), Path("b.dat")};
+    EXPECT_FALSE(ReadAlphaSetting(files));
+    EXPECT_FALSE(ReadAlphaSettingFile(Path("a.dat")).has_value());
+}
+
+TEST_F(AlphaSettingTest, FallsBackToTheNextPlaceWhenTheFirstCannotBeWritten) {
+    Put(Path("blocker"), "a file where a folder should be");
+    const std::vector<fs::path> files{Path("blocker/x.dat"), Path("config/x.dat")};
+
+    EXPECT_EQ(WriteAlphaSetting(files, true), files[1]);
+    EXPECT_TRUE(ReadAlphaSetting(files));
+}
+
+TEST_F(AlphaSettingTest, TheFallbackCopyWinsAndIsRemovedOnceTheFirstPlaceIsWritten) {
+    const std::vector<fs::path> files{Path("program/x.dat"), Path("config/x.dat")};
+    fs::create_directories(Path("program"));
+    fs::create_directories(Path("config"));
+    Put(files[0], " 0 \r\n"); // left behind in a folder that was not writable
+    Put(files[1], " 1 \r\n");
+    EXPECT_TRUE(ReadAlphaSetting(files));
+
+    EXPECT_EQ(WriteAlphaSetting(files, false), files[0]);
+    EXPECT_FALSE(fs::exists(files[1]));
+    EXPECT_FALSE(ReadAlphaSetting(files));
+}
+
+TEST_F(AlphaSettingTest, FailureWhenNoPlaceCanBeWritten) {
+    Put(Path("blocker"), "");
+    const std::vector<fs::path> files{Path("blocker/x.dat"), Path("blocker/y.dat")};
+    EXPECT_FALSE(WriteAlphaSettingFile(files[0], true));
+    EXPECT_FALSE(WriteAlphaSetting(files, true).has_value());
+}
+
+struct ParseCase {
+    const char* content;
+    int value;
+};
+
+class ParseAlphaSettingTest : public testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseAlphaSettingTest, ReadsTheFirstNumber) {
+    EXPECT_EQ(ParseAlphaSetting(GetParam().content), GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Contents, ParseAlphaSettingTest,
+                         testing::Values(ParseCase{" 1 \r\n", 1}, ParseCase{" 0 \r\n", 0},
+                                         ParseCase{" 2 ", 2}, ParseCase{"1", 1},
+                                         ParseCase{"  -1,5\r\n", -1}, ParseCase{"7,0", 7},
+                                         ParseCase{"+3", 3}, ParseCase{"32767", 32767},
+                                         ParseCase{"-32768", -32768}, ParseCase{"", 0},
+                                         ParseCase{"   \r\n", 0}, ParseCase{"abc", 0},
+                                         ParseCase{"1abc", 0}, ParseCase{"99999", 0},
+                                         ParseCase{"32768", 0}, ParseCase{"\r\n1", 0}));
+
+TEST_F(AlphaSettingTest, AFileHolding2MeansOnAndGarbageMeansOff) {
+    const std::vector<fs::path> files{Path("x.dat")};
+    Put(files[0], " 2 \r\n");
+    EXPECT_TRUE(ReadAlphaSetting(files));
+    Put(files[0], "abc");
+    EXPECT_FALSE(ReadAlphaSetting(files));
+    Put(files[0], "99999");
+    EXPECT_FALSE(ReadAlphaSetting(files));
+    Put(files[0], "");
+    EXPECT_FALSE(ReadAlphaSetting(files));
+}
+
+} // namespace
+} // namespace tolvane

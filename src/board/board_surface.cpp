@@ -1,0 +1,337 @@
+#include "board/board_surface.h"
+
+#include "board/view_model.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+namespace tolvane {
+namespace {
+
+// The pixels of a 32-bit image, taken once per operation: QImage::bits() checks for sharing on
+// every call, which is measurable when called per rectangle row.
+struct Pixels {
+    std::uint32_t* Base;
+    std::ptrdiff_t Stride; // in pixels
+    std::uint32_t* Row(int y) const { return Base + Stride * y; }
+};
+
+Pixels Open(QImage& image) {
+    return {reinterpret_cast<std::uint32_t*>(image.bits()),
+            static_cast<std::ptrdiff_t>(image.bytesPerLine() / 4)};
+}
+
+// Each channel becomes (100 x source + 155 x destination) / 255. Used for the narrow overlays
+// drawn over a finished board; DrawBoard blends whole colours instead.
+void BlendSpan(std::uint32_t* pixels, int count, Color source) {
+    for (int i = 0; i < count; ++i) {
+        const std::uint32_t p = pixels[i];
+        const Color beneath{static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8),
+                            static_cast<std::uint8_t>(p)};
+        pixels[i] = tolvane::Blend(source, beneath).OpaqueRgb();
+    }
+}
+
+// First x >= `from` with x = `phase` (mod `period`).
+int FirstInPhase(int from, int phase, int period) {
+    const int offset = (phase - from) % period;
+    return from + (offset < 0 ? offset + period : offset);
+}
+
+} // namespace
+
+BoardSurface::BoardSurface() {
+    Resize(ViewModel{}.W(), ViewModel{}.H(), 1.0);
+}
+
+void BoardSurface::Resize(int width, int height, double devicePixelRatio) {
+    if (!(devicePixelRatio > 0.0 && devicePixelRatio <= 16.0)) {
+        devicePixelRatio = 1.0;
+    }
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    if (width == width_ && height == height_ && devicePixelRatio == ratio_ && !musicBox_.isNull()) {
+        return;
+    }
+    width_ = width;
+    height_ = height;
+    ratio_ = devicePixelRatio;
+    hatchPeriod_ = std::max(8, static_cast<int>(std::lround(8.0 * ratio_)));
+    hatchWidth_ = std::max(1, static_cast<int>(std::lround(ratio_)));
+    for (QImage* image : {&musicBox_, &swapScreen_}) {
+        *image = QImage(Device(width_), Device(height_), QImage::Format_RGB32);
+        image->setDevicePixelRatio(ratio_);
+        image->fill(BoardBackColor.OpaqueRgb());
+    }
+}
+
+int BoardSurface::Device(int boardPixel) const {
+    return static_cast<int>(std::lround(boardPixel * ratio_));
+}
+
+BoardSurface::DeviceRect BoardSurface::ToDevice(int x1, int y1, int x2, int y2) const {
+    return {std::max(Device(x1), 0), std::max(Device(y1), 0),
+            std::min(Device(x2 + 1), musicBox_.width()),
+            std::min(Device(y2 + 1), musicBox_.height())};
+}
+
+void BoardSurface::Fill(const DeviceRect& rect, Color color) {
+    if (rect.Left >= rect.Right || rect.Top >= rect.Bottom) {
+        return;
+    }
+    const Pixels pixels = Open(musicBox_);
+    const std::uint32_t value = color.OpaqueRgb();
+    for (int y = rect.Top; y < rect.Bottom; ++y) {
+        std::fill(pixels.Row(y) + rect.Left, pixels.Row(y) + rect.Right, value);
+    }
+}
+
+void BoardSurface::Blend(const DeviceRect& rect, Color color) {
+    if (rect.Left >= rect.Right || rect.Top >= rect.Bottom) {
+        return;
+    }
+    const Pixels pixels = Open(musicBox_);
+    for (int y = rect.Top; y < rect.Bottom; ++y) {
+        BlendSpan(pixels.Row(y) + rect.Left, rect.Right - rect.Left, color);
+    }
+}
+
+void BoardSurface::Hatch(const DeviceRect& rect, Color color) {
+    if (rect.Left >= rect.Right || rect.Top >= rect.Bottom) {
+        return;
+    }
+    const Pixels pixels = Open(musicBox_);
+    const std::uint32_t value = color.OpaqueRgb();
+    const int period = hatchPeriod_;
+    for (int y = rect.Top; y < rect.Bottom; ++y) {
+        std::uint32_t* row = pixels.Row(y);
+        for (int j = 0; j < hatchWidth_; ++j) {
+            // Falling lines: x - y = j (mod period); rising lines: x + y = period - width + j.
+            for (int x = FirstInPhase(rect.Left, y + j, period); x < rect.Right; x += period) {
+                row[x] = value;
+            }
+            for (int x = FirstInPhase(rect.Left, period - hatchWidth_ + j - y, period);
+                 x < rect.Right; x += period) {
+                row[x] = value;
+            }
+        }
+    }
+}
+
+void BoardSurface::FillBox(int x1, int y1, int x2, int y2, Color color) {
+    Fill(ToDevice(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)), color);
+}
+
+void BoardSurface::OutlineBox(int x1, int y1, int x2, int y2, Color color) {
+    const int left = std::min(x1, x2);
+    const int right = std::max(x1, x2);
+    const int top = std::min(y1, y2);
+    const int bottom = std::max(y1, y2);
+    Fill(ToDevice(left, top, right, top), color);
+    Fill(ToDevice(left, bottom, right, bottom), color);
+    Fill(ToDevice(left, top, left, bottom), color);
+    Fill(ToDevice(right, top, right, bottom), color);
+}
+
+void BoardSurface::HatchedBox(int x1, int y1, int x2, int y2, Color color) {
+    OutlineBox(x1, y1, x2, y2, color);
+    Hatch(ToDevice(x1 + 1, y1 + 1, x2 - 1, y2 - 1), color);
+}
+
+void BoardSurface::BlendedBox(int x1, int y1, int x2, int y2, Color color) {
+    Blend(ToDevice(x1, y1, x2, y2), color);
+}
+
+void BoardSurface::Paint(const DeviceRect& rect, Color color, const Tints& tints) {
+    if (tints.Count == 0) {
+        Fill(rect, color);
+        return;
+    }
+    // Cut the rectangle where an overlay starts or ends; each piece gets its colour blended with
+    // the overlays that cover it.
+    std::array<int, 6> cuts{rect.Left, rect.Right};
+    int cutCount = 2;
+    for (int k = 0; k < tints.Count; ++k) {
+        for (const int x : {tints.Items[k].Left, tints.Items[k].Right}) {
+            if (x > rect.Left && x < rect.Right) {
+                cuts[cutCount++] = x;
+            }
+        }
+    }
+    for (int i = 1; i < cutCount; ++i) { // at most six: an insertion sort
+        for (int j = i; j > 0 && cuts[j - 1] > cuts[j]; --j) {
+            std::swap(cuts[j - 1], cuts[j]);
+        }
+    }
+    for (int c = 0; c + 1 < cutCount; ++c) {
+        const int left = cuts[c];
+        const int right = cuts[c + 1];
+        if (left == right) {
+            continue;
+        }
+        Color piece = color;
+        for (int k = 0; k < tints.Count; ++k) {
+            if (left >= tints.Items[k].Left && right <= tints.Items[k].Right) {
+                piece = tolvane::Blend(tints.Items[k].Source, piece);
+            }
+        }
+        Fill({left, rect.Top, right, rect.Bottom}, piece);
+    }
+}
+
+void BoardSurface::DrawBoard(const Song& song, const ViewModel& view,
+                             const std::vector<bool>& rowIsSharp, const BoardMarks& marks,
+                             bool useAlpha) {
+    if (width_ != view.W() || height_ != view.H()) {
+        Resize(view.W(), view.H(), ratio_);
+    }
+    const int lastStep = view.FirstStep + view.ViewLastCol;
+
+    // The overlays, from the left grid line of their first column: the selection to the grid line
+    // after its last column, the insertion marker over its column.
+    const bool selectionShown =
+        marks.SelStart >= 0 && marks.SelStart <= lastStep && marks.SelEnd >= view.FirstStep;
+    const int selectionLeft =
+        marks.SelStart < view.FirstStep ? 0 : CellSize * (marks.SelStart - view.FirstStep);
+    const int selectionRight = marks.SelEnd > lastStep
+                                   ? width_ - 1
+                                   : CellSize * (marks.SelEnd - view.FirstStep) + CellSize;
+    const bool markerShown = marks.InsertPos >= view.FirstStep && marks.InsertPos <= lastStep;
+    const int markerLeft = CellSize * (marks.InsertPos - view.FirstStep);
+
+    // Blended overlays are applied to each colour as it is painted: the same pixels as blending
+    // the finished board, without a second pass over the whole image per scroll event.
+    Tints tints;
+    if (useAlpha && selectionShown) {
+        const DeviceRect r = ToDevice(selectionLeft, 0, selectionRight, 0);
+        tints.Items[static_cast<std::size_t>(tints.Count++)] = {r.Left, r.Right, SelectionColor};
+    }
+    if (useAlpha && markerShown) {
+        const DeviceRect r = ToDevice(markerLeft, 0, markerLeft + CellSize - 1, 0);
+        tints.Items[static_cast<std::size_t>(tints.Count++)] = {r.Left, r.Right, InsertMarkColor};
+    }
+
+    for (int i = 0; i <= view.ViewLastRow; ++i) {
+        const bool sharp = static_cast<std::size_t>(i) < rowIsSharp.size() &&
+                           rowIsSharp[static_cast<std::size_t>(i)];
+        Paint(ToDevice(0, CellSize * i, width_ - 1, CellSize * i + CellSize - 1),
+              sharp ? SharpRowColor : BoardBackColor, tints);
+    }
+    Paint(ToDevice(0, height_ - 1, width_ - 1, height_ - 1), BoardBackColor, tints);
+
+    // The last candidate, x = W - 1, is the closing edge: a line when the step after the view
+    // starts a beat.
+    for (int x = 0; x <= width_ - 1; x += CellSize) {
+        if ((view.FirstStep + x / CellSize) % 4 == 0) {
+            Paint(ToDevice(x, 0, x, height_ - 1), BeatLineColor, tints);
+        }
+    }
+
+    for (int t = 0; t < TrackCount; ++t) {
+        if (t != marks.EditTrack && !marks.Hidden[static_cast<std::size_t>(t)]) {
+            DrawNotes(song, t, TrackShades[static_cast<std::size_t>(t)], view.FirstStep, lastStep,
+                      view.FirstRow, tints);
+        }
+    }
+    if (marks.EditTrack >= 0 && marks.EditTrack < TrackCount &&
+        !marks.Hidden[static_cast<std::size_t>(marks.EditTrack)]) {
+        DrawNotes(song, marks.EditTrack, TrackColors[static_cast<std::size_t>(marks.EditTrack)],
+                  view.FirstStep, lastStep, view.FirstRow, tints);
+    }
+
+    if (!useAlpha && selectionShown) {
+        HatchedBox(selectionLeft, 0, selectionRight, height_ - 1, SelectionColor);
+    }
+    if (!useAlpha && markerShown) {
+        HatchedBox(markerLeft, 0, markerLeft + CellSize, height_ - 1, InsertMarkColor);
+    }
+}
+
+void BoardSurface::DrawNotes(const Song& song, int track, Color color, int firstStep, int lastStep,
+                             int firstRow, const Tints& tints) {
+    const auto& cells = song.NoteGrid[static_cast<std::size_t>(track)];
+    const int scanFirst = std::max(firstStep, 0);
+    const int scanLast = std::min(lastStep, LastGridStep);
+    for (int s = scanFirst; s <= scanLast;) {
+        const Cell v = cells[static_cast<std::size_t>(s)];
+        if (!HoldsNote(v)) {
+            ++s;
+            continue;
+        }
+        int e = s;
+        while (e < scanLast && IsContinuation(cells[static_cast<std::size_t>(e + 1)])) {
+            ++e;
+        }
+        // The whole run lies in the row of its first visible cell.
+        const int y = CellSize * (RowOf(v) - firstRow);
+        Paint(ToDevice(CellSize * (s - firstStep) + 2, y + 2, CellSize * (e - firstStep) + 14,
+                       y + 14),
+              color, tints);
+        s = e + 1;
+    }
+}
+
+void BoardSurface::Copy(const DeviceRect& boardRect, int stripX, int stripY, bool toSwap) {
+    // The strip's origin lands on the back buffer's origin; the same rectangle both ways makes a
+    // put the exact inverse of a get.
+    const int originX = Device(stripX);
+    const int originY = Device(stripY);
+    const int right = std::min(boardRect.Right, originX + swapScreen_.width());
+    const int bottom = std::min(boardRect.Bottom, originY + swapScreen_.height());
+    if (boardRect.Left >= right || boardRect.Top >= bottom) {
+        return;
+    }
+    const Pixels board = Open(musicBox_);
+    const Pixels swap = Open(swapScreen_);
+    const std::size_t bytes =
+        sizeof(std::uint32_t) * static_cast<std::size_t>(right - boardRect.Left);
+    for (int y = boardRect.Top; y < bottom; ++y) {
+        std::uint32_t* onBoard = board.Row(y) + boardRect.Left;
+        std::uint32_t* inSwap = swap.Row(y - originY) + (boardRect.Left - originX);
+        if (toSwap) {
+            std::memcpy(inSwap, onBoard, bytes);
+        } else {
+            std::memcpy(onBoard, inSwap, bytes);
+        }
+    }
+}
+
+void BoardSurface::GetRow(int row) {
+    Copy(ToDevice(0, CellSize * row, width_ - 1, CellSize * row + 14), 0, CellSize * row, true);
+}
+
+void BoardSurface::PutRow(int row) {
+    Copy(ToDevice(0, CellSize * row, width_ - 1, CellSize * row + 14), 0, CellSize * row, false);
+}
+
+void BoardSurface::GetBox() {
+    Copy(ToDevice(0, 0, width_ - 1, height_ - 1), 0, 0, true);
+}
+
+void BoardSurface::PutBox() {
+    Copy(ToDevice(0, 0, width_ - 1, height_ - 1), 0, 0, false);
+}
+
+void BoardSurface::GetColumn(int col) {
+    Copy(ToDevice(CellSize * col, 0, CellSize * col + CellSize, height_ - 1), CellSize * col, 0,
+         true);
+}
+
+void BoardSurface::PutColumn(int col) {
+    Copy(ToDevice(CellSize * col, 0, CellSize * col + CellSize, height_ - 1), CellSize * col, 0,
+         false);
+}
+
+void BoardSurface::DrawPlayCursor(int col, bool useAlpha) {
+    const int x = CellSize * col;
+    if (useAlpha) {
+        BlendedBox(x, 0, x + CellSize - 1, height_ - 1, PlayCursorColor);
+    } else {
+        HatchedBox(x, 0, x + CellSize, height_ - 1, PlayCursorColor);
+    }
+}
+
+} // namespace tolvane

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "board/board_colors.h"
+#include "board/board_marks.h"
+#include "song/song.h"
+
+#include <QImage>
+
+#include <array>
+#include <vector>
+
+namespace tolvane {
+
+struct ViewModel;
+
+// The board's persistent image `MusicBox` and its back buffer `SwapScreen`, and everything drawn
+// on them. Coordinates are board pixels (device-independent, origin top left, corners included);
+// the images hold device pixels at the device pixel ratio, each board pixel covering a whole
+// number of them, so that lines stay sharp. At ratio 1 a board pixel is one image pixel. All
+// drawing and copying is clipped to the board.
+//
+// Hatched overlays use a diagonal-cross pattern anchored at the board's origin: at ratio 1 an image
+// pixel (x, y) inside the box is a hatch pixel when x - y or x + y + 1 is a multiple of 8; at
+// other ratios the period is 8 board pixels and the lines are about one board pixel wide.
+class BoardSurface {
+public:
+    // The start-up board: 40 columns and 25 rows.
+    BoardSurface();
+
+    // Sizes both images to `width` x `height` board pixels (W x H of the view); their content is
+    // undefined until the next DrawBoard. Allocates only when the size or the ratio changes.
+    void Resize(int width, int height, double devicePixelRatio = 1.0);
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    double DevicePixelRatio() const { return ratio_; }
+
+    const QImage& MusicBox() const { return musicBox_; }
+    const QImage& SwapScreen() const { return swapScreen_; }
+
+    // Repaints the whole board from the song, the view and the marks: background, the rows of the
+    // black keys (`rowIsSharp` per visible row; missing entries count as not sharp), the beat
+    // lines, the note runs of every track not hidden (the edit track last, in full colour, the
+    // others in their pale shades), the selection and the insertion marker, hatched or, with
+    // `useAlpha`, blended. Resizes the images first when they do not match the view.
+    void DrawBoard(const Song& song, const ViewModel& view, const std::vector<bool>& rowIsSharp,
+                   const BoardMarks& marks, bool useAlpha);
+
+    // Pixel copies with the back buffer. A row strip is pixel rows 16 row .. 16 row + 14 across the
+    // board; a column strip is x = 16 col .. 16 col + 16 over the board's height; both go to the
+    // back buffer's top left. The box is the whole board.
+    void GetRow(int row);
+    void PutRow(int row);
+    void GetBox();
+    void PutBox();
+    void GetColumn(int col);
+    void PutColumn(int col);
+
+    // The play cursor over visible column `col` (which may lie outside the view): a green blend
+    // 16 pixels wide over the board's height, or a green hatched box from x = 16 col to 16 col
+    // + 16.
+    void DrawPlayCursor(int col, bool useAlpha);
+
+    // A solid box, and a one-pixel outline whose inside keeps the image, from (x1, y1) to (x2, y2).
+    void FillBox(int x1, int y1, int x2, int y2, Color color);
+    void OutlineBox(int x1, int y1, int x2, int y2, Color color);
+
+private:
+    struct DeviceRect {
+        int Left = 0; // half-open: Left <= x < Right, Top <= y < Bottom
+        int Top = 0;
+        int Right = 0;
+        int Bottom = 0;
+    };
+
+    // A constant-alpha overlay over device columns Left <= x < Right, the board's full height.
+    struct Tint {
+        int Left = 0;
+        int Right = 0;
+        Color Source;
+    };
+    // The overlays of one DrawBoard, applied in order.
+    struct Tints {
+        std::array<Tint, 2> Items{};
+        int Count = 0;
+    };
+
+    int Device(int boardPixel) const;
+    DeviceRect ToDevice(int x1, int y1, int x2, int y2) const;
+    void Fill(const DeviceRect& rect, Color color);
+    void Blend(const DeviceRect& rect, Color color);
+    void Hatch(const DeviceRect& rect, Color color);
+    void HatchedBox(int x1, int y1, int x2, int y2, Color color);
+    void BlendedBox(int x1, int y1, int x2, int y2, Color color);
+    void Paint(const DeviceRect& rect, Color color, const Tints& tints);
+    void DrawNotes(const Song& song, int track, Color color, int firstStep, int lastStep,
+                   int firstRow, const Tints& tints);
+    void Copy(const DeviceRect& boardRect, int stripX, int stripY, bool toSwap);
+
+    int width_ = 0;
+    int height_ = 0;
+    double ratio_ = 1.0;
+    int hatchPeriod_ = 8; // device pixels
+    int hatchWidth_ = 1;  // device pixels
+    QImage musicBox_;
+    QImage swapScreen_;
+};
+
+} // namespace tolvane
