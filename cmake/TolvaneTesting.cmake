@@ -23,3 +23,14 @@ function(tolvane_add_gtest name)
         DISCOVERY_MODE PRE_TEST
         PROPERTIES ENVIRONMENT "${TOLVANE_TEST_ENV}" TIMEOUT 300)
 endfunction()
+
+# tolvane_add_widget_test(<name> SOURCES <files...> LIBS <targets...>)
+# A GoogleTest executable whose main creates the QApplication first (offscreen platform).
+function(tolvane_add_widget_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/src/test_support/widget_test_main.cpp)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Widgets Qt6::Test GTest::gtest GTest::gmock)
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        PROPERTIES ENVIRONMENT "${TOLVANE_TEST_ENV}" TIMEOUT 300)
+endfunction()

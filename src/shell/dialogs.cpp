@@ -1,0 +1,42 @@
+#include "shell/dialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace tolvane {
+
+namespace {
+const QString Title = QStringLiteral("Tolvane Corlune Pro");
+
+// The dialogs start in the folder of the initial name when it has one; a bare pattern such as
+// "*.mia" only preselects the filter.
+QString StartPath(const QString& initialName) {
+    return initialName.startsWith(QLatin1Char('*')) ? QString() : initialName;
+}
+} // namespace
+
+void QtDialogs::ShowMessage(const QString& text) {
+    QMessageBox::information(parent_, Title, text, QMessageBox::Ok);
+}
+
+bool QtDialogs::AskOkCancel(const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, Title, text, QMessageBox::Ok | QMessageBox::Cancel,
+                    parent_);
+    return box.exec() == QMessageBox::Ok;
+}
+
+QString QtDialogs::AskOpenFileName(const QString& title, const QString& filter,
+                                   const QString& initialName) {
+    const QString chosen =
+        QFileDialog::getOpenFileName(parent_, title, StartPath(initialName), filter);
+    return chosen.isEmpty() ? initialName : chosen;
+}
+
+QString QtDialogs::AskSaveFileName(const QString& title, const QString& filter,
+                                   const QString& initialName) {
+    const QString chosen =
+        QFileDialog::getSaveFileName(parent_, title, StartPath(initialName), filter);
+    return chosen.isEmpty() ? initialName : chosen;
+}
+
+} // namespace tolvane

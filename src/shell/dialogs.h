@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace tolvane {
+
+// The questions and messages the window puts to the user, behind one seam so that tests answer
+// them instead of a person. Every box is titled "Tolvane Corlune Pro".
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    // A message with an OK button.
+    virtual void ShowMessage(const QString& text) = 0;
+
+    // A question with OK and Cancel; true for OK.
+    virtual bool AskOkCancel(const QString& text) = 0;
+
+    // The common file dialogs. They return the chosen path, or `initialName` when cancelled.
+    virtual QString AskOpenFileName(const QString& title, const QString& filter,
+                                    const QString& initialName) = 0;
+    virtual QString AskSaveFileName(const QString& title, const QString& filter,
+                                    const QString& initialName) = 0;
+};
+
+// The real boxes and dialogs, owned by `parent`.
+class QtDialogs : public Dialogs {
+public:
+    explicit QtDialogs(QWidget* parent) : parent_(parent) {}
+
+    void ShowMessage(const QString& text) override;
+    bool AskOkCancel(const QString& text) override;
+    QString AskOpenFileName(const QString& title, const QString& filter,
+                            const QString& initialName) override;
+    QString AskSaveFileName(const QString& title, const QString& filter,
+                            const QString& initialName) override;
+
+private:
+    QWidget* parent_;
+};
+
+} // namespace tolvane

@@ -1,0 +1,116 @@
+#include "shell/main_menu.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace tolvane {
+
+MainMenu::MainMenu(QMenuBar* bar) {
+    mFile = bar->addMenu(QStringLiteral("&File"));
+    mNew = mFile->addAction(QStringLiteral("&New"));
+    mNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    mOpen = mFile->addAction(QStringLiteral("&Open"));
+    mOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    mFile->addSeparator();
+    mSave = mFile->addAction(QStringLiteral("&Save"));
+    mSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    mSaveAs = mFile->addAction(QStringLiteral("Save as..."));
+    mFile->addSeparator();
+    n551 = mFile->addMenu(QStringLiteral("&Export"));
+    AddLauncher(n551, QStringLiteral("&Write CD"), QStringLiteral("Tolvane DiscForge.exe"));
+    n551->addSeparator();
+    mExporttoMidi = n551->addAction(QStringLiteral("&MIDI File..."));
+    mExporttoMidi->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    mFile->addSeparator();
+    mExit = mFile->addAction(QStringLiteral("E&xit"));
+    mExit->setShortcut(QKeySequence(Qt::Key_F4));
+
+    midi_devices = bar->addMenu(QStringLiteral("&MIDI Device"));
+    FillDevices({});
+
+    mnutools = bar->addMenu(QStringLiteral("&Tools"));
+    mOptions = mnutools->addMenu(QStringLiteral("&Options"));
+    mUseAlphaBlending = mOptions->addAction(QStringLiteral("&Use Alpha Blending"));
+    mUseAlphaBlending->setCheckable(true);
+
+    mExtra = bar->addMenu(QStringLiteral("Extra"));
+    mReverseNotes = mExtra->addAction(QStringLiteral("Reverse Notes"));
+    mFlipNotes = mExtra->addAction(QStringLiteral("Flip Notes"));
+    mExtra->addSeparator();
+    mnueffts = mExtra->addMenu(QStringLiteral("&Effects"));
+    AddLauncher(mnueffts, QStringLiteral("&Tolvane Effects Rack"),
+                QStringLiteral("Tolvane Effects Rack.exe"));
+    mExtra->addSeparator();
+    mnusyn = mExtra->addMenu(QStringLiteral("&Synths"));
+    struct Synth {
+        const char* caption;
+        const char* file;
+        bool separatorAfter;
+    };
+    const Synth synths[] = {
+        {"&Tolvane Aurel", "Tolvane Aurel Synthesizer.exe", false},
+        {"&Tolvane Brio", "Tolvane Brio Synth.exe", false},
+        {"&Tolvane Cirro", "Tolvane Cirro Synth.exe", true},
+        {"&Tolvane Ringwarp", "Tolvane Ringwarp.exe", true},
+        {"&Tolvane Keyhall", "Tolvane Keyhall.exe", false},
+        {"&Tolvane Dorado", "Tolvane Dorado.exe", true},
+        {"&Tolvane Elmwood", "Tolvane Elmwood.exe", false},
+        {"Tolvane &Fenix", "Tolvane Fenix.exe", true},
+        {"&Tolvane Gyre", "Tolvane Gyre.exe", true},
+        {"&Tolvane Halo", "Tolvane Halo.exe", true},
+        {"&Tolvane Istra", "Tolvane Istra.exe", false},
+        {"&Tolvane Jovan", "Tolvane Jovan.exe", true},
+        {"&Tolvane Kestrel", "Tolvane Kestrel.exe", false},
+    };
+    for (const Synth& synth : synths) {
+        AddLauncher(mnusyn, QString::fromLatin1(synth.caption), QString::fromLatin1(synth.file));
+        if (synth.separatorAfter) {
+            mnusyn->addSeparator();
+        }
+    }
+    mExtra->addSeparator();
+    AddLauncher(mExtra, QStringLiteral("&On-Screen Keyboard"), QStringLiteral("Tolvane Lumen.exe"))
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+
+    mvw = bar->addMenu(QStringLiteral("&View"));
+    AddLauncher(mvw, QStringLiteral("&Audio Mixer"), QStringLiteral("Tolvane Mixdesk.exe"));
+    mvw->addSeparator();
+    mg = mvw->addMenu(QStringLiteral("&Audio"));
+    AddLauncher(mg, QStringLiteral("&Spectrum Analyzer"), QStringLiteral("Tolvane Nadir.exe"));
+    mvw->addSeparator();
+    AddLauncher(mvw, QStringLiteral("&Metronome"), QStringLiteral("Tolvane Pulse.exe"));
+
+    mn1 = bar->addMenu(QStringLiteral("&Window"));
+    AddLauncher(mn1, QStringLiteral("&Score..."), QStringLiteral("Tolvane Quill.exe"));
+
+    mnuhlp = bar->addMenu(QStringLiteral("&Help"));
+    mnuhlpabout = mnuhlp->addAction(QStringLiteral("&About Tolvane Corlune Pro..."));
+}
+
+QAction* MainMenu::AddLauncher(QMenu* menu, const QString& caption, const QString& fileName) {
+    QAction* action = menu->addAction(caption);
+    Launchers.push_back({action, fileName});
+    return action;
+}
+
+void MainMenu::FillDevices(const QList<QString>& outputNames) {
+    for (QAction* action : Device) {
+        midi_devices->removeAction(action);
+        delete action;
+    }
+    Device.clear();
+    Device.append(midi_devices->addAction(QStringLiteral("MIDI Mapper")));
+    for (QString name : outputNames) {
+        // A port name is shown as it is: an ampersand in it is no access key.
+        Device.append(
+            midi_devices->addAction(name.replace(QLatin1Char('&'), QStringLiteral("&&"))));
+    }
+    for (QAction* action : Device) {
+        action->setCheckable(true);
+    }
+}
+
+} // namespace tolvane
