@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+
+class QLabel;
+class QPushButton;
+
+namespace tolvane {
+
+// The About window: the program's title, version and maker, and a button that starts the system
+// information program. It has no owner and is modeless, so the main window stays usable; keep one
+// object and show it with ShowAbout() each time it is asked for.
+class AboutWindow : public QDialog {
+    Q_OBJECT
+public:
+    // `startSysInfo` runs when System Info is pressed.
+    explicit AboutWindow(std::function<void()> startSysInfo);
+
+    // Shows the window with its texts freshly set; when it is already open, brings it forward
+    // instead.
+    void ShowAbout();
+
+private:
+    void Load();
+
+    std::function<void()> startSysInfo_;
+    QLabel* picIcon;
+    QLabel* lblTitle;
+    QLabel* lblVersion;
+    QLabel* lblDescription;
+    QWidget* Line1;
+    QPushButton* cmdOK;
+    QPushButton* cmdSysInfo;
+};
+
+} // namespace tolvane

@@ -1,0 +1,97 @@
+#include "shell/launcher_menu.h"
+
+#include "platform/recording_script.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QMenuBar>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace tolvane {
+namespace {
+
+class LauncherMenuTest : public testing::Test {
+protected:
+    LauncherMenuTest() {
+        QDir(temp.path()).mkpath("program");
+        QDir(temp.path()).mkpath("bin");
+        ConnectLaunchers(menu.Launchers, Launcher(temp.filePath("program"), temp.filePath("bin")));
+    }
+
+    QAction* Item(const QString& fileName) const {
+        for (const LauncherItem& item : menu.Launchers) {
+            if (item.fileName == fileName) {
+                return item.action;
+            }
+        }
+        ADD_FAILURE() << fileName.toStdString();
+        return nullptr;
+    }
+
+    // A companion installed on the search path under its name without ".exe".
+    RecordingScript Install(const QString& fileName) const {
+        QString name = fileName;
+        name.chop(4);
+        return RecordingScript(temp.filePath("bin/" + name), temp.filePath(name + ".log"));
+    }
+
+    static int VisibleWindows() {
+        int count = 0;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            count += widget->isVisible() ? 1 : 0;
+        }
+        return count;
+    }
+
+    QTemporaryDir temp;
+    QMenuBar bar;
+    MainMenu menu{&bar};
+};
+
+TEST_F(LauncherMenuTest, EachChoiceStartsTheCompanionOnceWithNoArguments) {
+    const RecordingScript metronome = Install("Tolvane Pulse.exe");
+    Item("Tolvane Pulse.exe")->trigger();
+    Item("Tolvane Pulse.exe")->trigger();
+    EXPECT_EQ(metronome.WaitForRuns(2), QStringList({"0", "0"}));
+}
+
+TEST_F(LauncherMenuTest, EveryItemStartsItsOwnCompanion) {
+    ASSERT_EQ(menu.Launchers.size(), 20u);
+    std::vector<std::unique_ptr<RecordingScript>> companions;
+    for (const LauncherItem& item : menu.Launchers) {
+        companions.push_back(std::make_unique<RecordingScript>(Install(item.fileName)));
+    }
+    for (const LauncherItem& item : menu.Launchers) {
+        item.action->trigger();
+    }
+    for (std::size_t i = 0; i < companions.size(); ++i) {
+        EXPECT_EQ(companions[i]->WaitForRuns(1), QStringList({"0"}))
+            << menu.Launchers[i].fileName.toStdString();
+    }
+}
+
+TEST_F(LauncherMenuTest, TheKeyboardShortcutItemStartsTheKeyboardCompanion) {
+    const RecordingScript keyboard = Install("Tolvane Lumen.exe");
+    QAction* item = Item("Tolvane Lumen.exe");
+    EXPECT_EQ(item->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_K));
+    item->trigger();
+    EXPECT_EQ(keyboard.WaitForRuns(1), QStringList({"0"}));
+}
+
+TEST_F(LauncherMenuTest, MissingCompanionsShowNothing) {
+    const int windowsBefore = VisibleWindows();
+    for (const LauncherItem& item : menu.Launchers) {
+        item.action->trigger();
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(VisibleWindows(), windowsBefore);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+} // namespace
+} // namespace tolvane
