@@ -195,12 +195,12 @@ void BoardSurface::DrawBoard(const Song& song, const ViewModel& view,
     const bool selectionShown =
         marks.SelStart >= 0 && marks.SelStart <= lastStep && marks.SelEnd >= view.FirstStep;
     const int selectionLeft =
-        marks.SelStart < view.FirstStep ? 0 : CellSize * (marks.SelStart - view.FirstStep);
+        marks.SelStart < view.FirstStep ? 0 : CellPixels * (marks.SelStart - view.FirstStep);
     const int selectionRight = marks.SelEnd > lastStep
                                    ? width_ - 1
-                                   : CellSize * (marks.SelEnd - view.FirstStep) + CellSize;
+                                   : CellPixels * (marks.SelEnd - view.FirstStep) + CellPixels;
     const bool markerShown = marks.InsertPos >= view.FirstStep && marks.InsertPos <= lastStep;
-    const int markerLeft = CellSize * (marks.InsertPos - view.FirstStep);
+    const int markerLeft = CellPixels * (marks.InsertPos - view.FirstStep);
 
     // Blended overlays are applied to each colour as it is painted: the same pixels as blending
     // the finished board, without a second pass over the whole image per scroll event.
@@ -210,22 +210,22 @@ void BoardSurface::DrawBoard(const Song& song, const ViewModel& view,
         tints.Items[static_cast<std::size_t>(tints.Count++)] = {r.Left, r.Right, SelectionColor};
     }
     if (useAlpha && markerShown) {
-        const DeviceRect r = ToDevice(markerLeft, 0, markerLeft + CellSize - 1, 0);
+        const DeviceRect r = ToDevice(markerLeft, 0, markerLeft + CellPixels - 1, 0);
         tints.Items[static_cast<std::size_t>(tints.Count++)] = {r.Left, r.Right, InsertMarkColor};
     }
 
     for (int i = 0; i <= view.ViewLastRow; ++i) {
         const bool sharp = static_cast<std::size_t>(i) < rowIsSharp.size() &&
                            rowIsSharp[static_cast<std::size_t>(i)];
-        Paint(ToDevice(0, CellSize * i, width_ - 1, CellSize * i + CellSize - 1),
+        Paint(ToDevice(0, CellPixels * i, width_ - 1, CellPixels * i + CellPixels - 1),
               sharp ? SharpRowColor : BoardBackColor, tints);
     }
     Paint(ToDevice(0, height_ - 1, width_ - 1, height_ - 1), BoardBackColor, tints);
 
     // The last candidate, x = W - 1, is the closing edge: a line when the step after the view
     // starts a beat.
-    for (int x = 0; x <= width_ - 1; x += CellSize) {
-        if ((view.FirstStep + x / CellSize) % 4 == 0) {
+    for (int x = 0; x <= width_ - 1; x += CellPixels) {
+        if ((view.FirstStep + x / CellPixels) % 4 == 0) {
             Paint(ToDevice(x, 0, x, height_ - 1), BeatLineColor, tints);
         }
     }
@@ -246,7 +246,7 @@ void BoardSurface::DrawBoard(const Song& song, const ViewModel& view,
         HatchedBox(selectionLeft, 0, selectionRight, height_ - 1, SelectionColor);
     }
     if (!useAlpha && markerShown) {
-        HatchedBox(markerLeft, 0, markerLeft + CellSize, height_ - 1, InsertMarkColor);
+        HatchedBox(markerLeft, 0, markerLeft + CellPixels, height_ - 1, InsertMarkColor);
     }
 }
 
@@ -266,8 +266,8 @@ void BoardSurface::DrawNotes(const Song& song, int track, Color color, int first
             ++e;
         }
         // The whole run lies in the row of its first visible cell.
-        const int y = CellSize * (RowOf(v) - firstRow);
-        Paint(ToDevice(CellSize * (s - firstStep) + 2, y + 2, CellSize * (e - firstStep) + 14,
+        const int y = CellPixels * (RowOf(v) - firstRow);
+        Paint(ToDevice(CellPixels * (s - firstStep) + 2, y + 2, CellPixels * (e - firstStep) + 14,
                        y + 14),
               color, tints);
         s = e + 1;
@@ -300,11 +300,11 @@ void BoardSurface::Copy(const DeviceRect& boardRect, int stripX, int stripY, boo
 }
 
 void BoardSurface::GetRow(int row) {
-    Copy(ToDevice(0, CellSize * row, width_ - 1, CellSize * row + 14), 0, CellSize * row, true);
+    Copy(ToDevice(0, CellPixels * row, width_ - 1, CellPixels * row + 14), 0, CellPixels * row, true);
 }
 
 void BoardSurface::PutRow(int row) {
-    Copy(ToDevice(0, CellSize * row, width_ - 1, CellSize * row + 14), 0, CellSize * row, false);
+    Copy(ToDevice(0, CellPixels * row, width_ - 1, CellPixels * row + 14), 0, CellPixels * row, false);
 }
 
 void BoardSurface::GetBox() {
@@ -316,21 +316,21 @@ void BoardSurface::PutBox() {
 }
 
 void BoardSurface::GetColumn(int col) {
-    Copy(ToDevice(CellSize * col, 0, CellSize * col + CellSize, height_ - 1), CellSize * col, 0,
+    Copy(ToDevice(CellPixels * col, 0, CellPixels * col + CellPixels, height_ - 1), CellPixels * col, 0,
          true);
 }
 
 void BoardSurface::PutColumn(int col) {
-    Copy(ToDevice(CellSize * col, 0, CellSize * col + CellSize, height_ - 1), CellSize * col, 0,
+    Copy(ToDevice(CellPixels * col, 0, CellPixels * col + CellPixels, height_ - 1), CellPixels * col, 0,
          false);
 }
 
 void BoardSurface::DrawPlayCursor(int col, bool useAlpha) {
-    const int x = CellSize * col;
+    const int x = CellPixels * col;
     if (useAlpha) {
-        BlendedBox(x, 0, x + CellSize - 1, height_ - 1, PlayCursorColor);
+        BlendedBox(x, 0, x + CellPixels - 1, height_ - 1, PlayCursorColor);
     } else {
-        HatchedBox(x, 0, x + CellSize, height_ - 1, PlayCursorColor);
+        HatchedBox(x, 0, x + CellPixels, height_ - 1, PlayCursorColor);
     }
 }
 

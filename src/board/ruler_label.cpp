@@ -11,7 +11,7 @@ std::vector<RulerLabel> LayoutRuler(const ViewModel& view) {
     labels.reserve(static_cast<std::size_t>(view.ViewLastCol / 4 + 1));
     for (int s = view.FirstStep; s <= view.FirstStep + view.ViewLastCol; ++s) {
         if (s % 4 == 0) {
-            labels.push_back({(s - view.FirstStep) * CellSize + RulerLeft, std::to_string(s / 4)});
+            labels.push_back({(s - view.FirstStep) * CellPixels + RulerLeft, std::to_string(s / 4)});
         }
     }
     return labels;

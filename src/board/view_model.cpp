@@ -1,14 +1,13 @@
 #include "board/view_model.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace tolvane {
 
 void ViewModel::FitToInnerSize(int innerWidth, int innerHeight) {
     // More columns or rows than the grid holds would push FirstStep or FirstRow below 0.
-    ViewLastCol = std::clamp((innerWidth - 70) / CellSize - 1, 0, LastViewStep);
-    ViewLastRow = std::clamp((innerHeight - 165) / CellSize - 1, 0, LastViewRow);
+    ViewLastCol = std::clamp((innerWidth - 70) / CellPixels - 1, 0, LastViewStep);
+    ViewLastRow = std::clamp((innerHeight - 165) / CellPixels - 1, 0, LastViewRow);
     HScrollBias = (ViewLastCol + 1) / 2;
     VScrollBias = (ViewLastRow + 1) / 2;
     ShowFromStep(FirstStep);
@@ -60,15 +59,6 @@ void ViewModel::ShowFromStep(int step) {
 void ViewModel::ShowFromRow(int row) {
     FirstRow = std::clamp(row, 0, LastViewRow - ViewLastRow);
     LastRow = FirstRow + ViewLastRow;
-}
-
-int CellIndex(double pixel) {
-    if (std::isnan(pixel)) {
-        return 0;
-    }
-    // Mouse coordinates are small; the bound only keeps a wild value from overflowing the cast.
-    const double rounded = std::nearbyint(std::clamp(pixel, -1.0e9, 1.0e9));
-    return static_cast<int>(rounded) / CellSize;
 }
 
 } // namespace tolvane

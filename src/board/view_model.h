@@ -1,11 +1,12 @@
 #pragma once
 
+#include "editing/cell_geometry.h"
+
 // Which part of the song grid the board shows, and the arithmetic that moves it: fitting the board
 // to the window, the two scroll bars, and the moves that play makes. Sizes and coordinates are in
 // device-independent pixels; a cell is 16 x 16 of them.
 namespace tolvane {
 
-inline constexpr int CellSize = 16;
 inline constexpr int LastViewStep = 999; // step 1000 of the grid is never shown
 inline constexpr int LastViewRow = 127;
 
@@ -66,8 +67,8 @@ struct ViewModel {
     bool ScrollByPlayer = false;
 
     // The board's size: one pixel more than its cells, for the closing grid lines.
-    int W() const { return CellSize * (ViewLastCol + 1) + 1; }
-    int H() const { return CellSize * (ViewLastRow + 1) + 1; }
+    int W() const { return CellPixels * (ViewLastCol + 1) + 1; }
+    int H() const { return CellPixels * (ViewLastRow + 1) + 1; }
 
     // The smallest inner (client) size of the window that holds exactly the current board, for
     // snapping the window around it.
@@ -102,10 +103,5 @@ private:
     void ShowFromStep(int step);
     void ShowFromRow(int row);
 };
-
-// The cell index of a board coordinate in pixels: rounded to the nearest whole pixel (halves to
-// even), then divided by 16 truncating toward zero, so -5 gives 0 and -20 gives -1. The closing
-// grid line gives ViewLastCol + 1 (ViewLastRow + 1); callers bound the result.
-int CellIndex(double pixel);
 
 } // namespace tolvane

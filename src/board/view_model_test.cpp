@@ -231,28 +231,5 @@ INSTANTIATE_TEST_SUITE_P(
                     PageCase{"ScrolledAhead", 100, 50, {-50, false}, 100}),
     [](const testing::TestParamInfo<PageCase>& p) { return p.param.name; });
 
-struct IndexCase {
-    double pixel;
-    int index;
-};
-
-void PrintTo(const IndexCase& c, std::ostream* os) {
-    *os << c.pixel;
-}
-
-class CellIndexTest : public testing::TestWithParam<IndexCase> {};
-
-TEST_P(CellIndexTest, RoundsHalfToEvenThenTruncates) {
-    EXPECT_EQ(CellIndex(GetParam().pixel), GetParam().index);
-}
-
-INSTANTIATE_TEST_SUITE_P(Pixels, CellIndexTest,
-                         testing::Values(IndexCase{0.0, 0}, IndexCase{15.0, 0}, IndexCase{15.4, 0},
-                                         IndexCase{15.5, 1}, IndexCase{16.0, 1}, IndexCase{16.5, 1},
-                                         IndexCase{31.5, 2}, IndexCase{47.5, 3}, IndexCase{-5.0, 0},
-                                         IndexCase{-15.5, -1}, IndexCase{-16.5, -1},
-                                         IndexCase{-20.0, -1}, IndexCase{-32.0, -2},
-                                         IndexCase{640.0, 40}, IndexCase{1e300, 62500000}));
-
 } // namespace
 } // namespace tolvane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editing/cell_geometry.h"
 #include "editing/edit_state.h"
 #include "song/song.h"
 
@@ -8,17 +9,11 @@
 
 namespace tolvane {
 
-inline constexpr int CellPixels = 16;
-
 // Mouse buttons, as the board's events give them: the button that changed for a press or a
 // release, the set of held buttons for a move.
 inline constexpr int LeftButton = 1;
 inline constexpr int RightButton = 2;
 inline constexpr int MiddleButton = 4;
-
-// The board's cell index of a coordinate in board pixels: rounded to the nearest whole pixel
-// (halves to even), then divided by 16 truncating toward zero, so -5 gives 0 and -20 gives -1.
-int CellIndexOfPixel(double pixel);
 
 // The part of the grid the board shows: view column k is step FirstStep + k and view row r is row
 // FirstRow + r, for columns 0..ViewLastCol and rows 0..ViewLastRow. BoardHeight is the board's

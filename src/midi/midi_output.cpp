@@ -57,6 +57,16 @@ int MidiOutput::Open(int deviceId) {
     return MidiResult::Ok;
 }
 
+bool MidiOutput::WaitUntilReady() {
+    MidiPort* port = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        port = open_;
+    }
+    // Ports live as long as the output, so the wait needs no lock.
+    return port != nullptr && port->WaitUntilReady();
+}
+
 void MidiOutput::Close() {
     std::lock_guard lock(mutex_);
     CloseLocked();

@@ -44,6 +44,10 @@ public:
     // Why the last Open failed, empty when it succeeded.
     std::string LastError() const;
 
+    // Blocks until the open device plays what it is sent; false when none is open or it never
+    // will. For playing without a window, where nothing else covers the synthesizer's start.
+    bool WaitUntilReady();
+
     // Note-offs for every note sounding on the open device.
     void ReleaseAll();
 

@@ -28,6 +28,10 @@ public:
 
     // The latest failure in words, empty when there was none.
     virtual std::string LastError() const { return {}; }
+
+    // Blocks until an open port plays what it is sent (the built-in synthesizer loads its
+    // soundfont in the background); false when it never will.
+    virtual bool WaitUntilReady() { return IsOpen(); }
 };
 
 } // namespace tolvane

@@ -43,6 +43,7 @@ public:
     // Waits for the soundfont load that the first successful Open() started; true when the
     // soundfont is loaded, false when loading failed or never started.
     bool WaitUntilLoaded();
+    bool WaitUntilReady() override { return WaitUntilLoaded(); }
 
     // Only with SynthSettings::RenderToMemory: the next frames of the output as interleaved
     // stereo samples (left, right, ...) in -1..1 at SampleRate(). Empty in any other mode or

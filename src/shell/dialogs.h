@@ -30,6 +30,9 @@ class QtDialogs : public Dialogs {
 public:
     explicit QtDialogs(QWidget* parent) : parent_(parent) {}
 
+    // The boxes of the window's start-up come before the window exists; later ones belong to it.
+    void SetParent(QWidget* parent) { parent_ = parent; }
+
     void ShowMessage(const QString& text) override;
     bool AskOkCancel(const QString& text) override;
     QString AskOpenFileName(const QString& title, const QString& filter,

@@ -1,5 +1,25 @@
 #include "shell/form1.h"
 
+#include "board/alpha_setting.h"
+#include "board/board_colors.h"
+#include "board/board_widget.h"
+#include "editing/column_operations.h"
+#include "editing/instrument_choice.h"
+#include "editing/note_transforms.h"
+#include "files/file_paths.h"
+#include "files/midi_export.h"
+#include "files/project_file.h"
+#include "midi/device_chooser.h"
+#include "midi/instrument_catalogue.h"
+#include "midi/midi_output.h"
+#include "platform/key_store.h"
+#include "platform/launcher.h"
+#include "platform/sys_info.h"
+#include "playback/tempo.h"
+#include "shell/about_window.h"
+#include "shell/board_controller.h"
+#include "shell/dialogs.h"
+#include "shell/launcher_menu.h"
 #include "shell/row_label_bar.h"
 #include "shell/ruler_overlay.h"
 #include "shell/shape_widget.h"
@@ -10,10 +30,13 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
 #include <QMenuBar>
 #include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTimer>
 #include <QToolButton>
 
 // The icons are compiled into this library; a static library must register them itself.
@@ -27,19 +50,16 @@ namespace {
 
 const QString AppTitle = QStringLiteral("Tolvane Corlune Pro");
 
-// Back colours of the track buttons, R G B.
-constexpr std::array<QRgb, TrackCount> TrackButtonColors = {0xFF0000, 0xFF8000, 0xC0C000, 0x00FF00,
-                                                            0x00FFFF, 0x8080FF, 0xFF00FF, 0x996644};
+// The outer size below which a window that is not maximized is not made.
+constexpr int MinimumOuterWidth = 718;
+constexpr int MinimumOuterHeight = 325;
 
-QFont VerdanaFont(double points, bool bold = false) {
-    QFont font(QStringLiteral("Verdana"));
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
-}
+// The row the audition of an instrument sounds: MIDI note 60.
+constexpr int AuditionRow = 67;
+constexpr int AuditionMs = 250;
 
-QFont ArialFont(double points, bool bold) {
-    QFont font(QStringLiteral("Arial"));
+QFont NamedFont(const char* family, double points, bool bold = false) {
+    QFont font(QString::fromLatin1(family));
     font.setPointSizeF(points);
     font.setBold(bold);
     return font;
@@ -68,36 +88,112 @@ QString IndexedName(const char* name, int index) {
     return QStringLiteral("%1_%2").arg(QString::fromLatin1(name)).arg(index);
 }
 
+QString Quoted(const QString& path) {
+    return QStringLiteral("\"%1\"").arg(path);
+}
+
 } // namespace
 
-Form1::Form1(const Form1Options& options, QWidget* parent) : QMainWindow(parent) {
+Form1::Form1(const Form1Options& options, QWidget* parent)
+    : QMainWindow(parent), output_(*options.output), dialogs_(*options.dialogs),
+      sender_(*options.output) {
     InitIconResources();
     setWindowTitle(AppTitle);
     setWindowIcon(QIcon(QStringLiteral(":/icons/tolvane-corlune.svg")));
-    setFont(VerdanaFont(8.25));
+    setFont(NamedFont("Verdana", 8.25));
     resize(Px(10665), Px(8190));
 
+    transport_ = std::make_unique<Transport>(
+        output_, playClock_,
+        TransportCallbacks{[this](int playStep) {
+                               QMetaObject::invokeMethod(
+                                   this, [this, playStep] { OnStepSent(playStep); },
+                                   Qt::QueuedConnection);
+                           },
+                           [this](StopCause cause) {
+                               QMetaObject::invokeMethod(
+                                   this, [this, cause] { OnStopped(cause); }, Qt::QueuedConnection);
+                           },
+                           [this](const DrumStates& drum) {
+                               QMetaObject::invokeMethod(
+                                   this, [this, drum] { OnFinished(drum); }, Qt::QueuedConnection);
+                           }});
+    board_ = std::make_unique<BoardController>(song_, edit_, sender_);
     menu_ = std::make_unique<MainMenu>(menuBar());
-    auto* client = new QWidget(this);
-    client->setObjectName(QStringLiteral("Client"));
-    setCentralWidget(client);
-    BuildControls(client);
+    client_ = new QWidget(this);
+    client_->setObjectName(QStringLiteral("Client"));
+    setCentralWidget(client_);
+    BuildControls(client_);
+    board_->Attach({client_, MusicBox, SideBar, &TopBar, TopBarOverlay, Shape1, Shape2, HScroll1,
+                    VScroll1, InstLabel, Combo1});
     ConnectControls();
+    keyStorePath_ = options.keyStorePath;
+    StartUp(options);
+    ConnectLaunchers(menu_->Launchers, Launcher::FromEnvironment(AppDir));
+    client_->installEventFilter(this);
+}
 
-    // Start-up, in this order.
+Form1::~Form1() {
+    ShutDown();
+}
+
+// The start-up sequence, in this order.
+void Form1::StartUp(const Form1Options& options) {
     QuietInstrument = true;
     AppDir = options.appDir;
     if (!AppDir.endsWith(QLatin1Char('/'))) {
         AppDir += QLatin1Char('/');
     }
-    menu_->Device[0]->setChecked(true);
+
+    devices_ = std::make_unique<DeviceChooser>(output_, [this](const std::string& text) {
+        dialogs_.ShowMessage(QString::fromStdString(text));
+    });
+    FillDeviceMenu();
+    DeviceClick(0);
+    sender_.MsgTrack = 0;
+    sender_.Velocity = 127;
+
     song_.ClearGrid();
-    HScroll2->setValue(DefaultTempo);
-    HScroll2Change();
+
+    for (const std::string& text : InstrumentCatalogue::ItemTexts()) {
+        Combo1->addItem(QString::fromStdString(text));
+    }
+    SetInstrumentList(0);
+
+    // The view's start-up values are those of a new ViewModel and EditState.
+    SetTempoBar(DefaultTempo);
+
+    const std::filesystem::path fileName{std::string(AlphaSettingFileName)};
+    settingsFiles_ = {std::filesystem::path(AppDir.toStdString()) / fileName};
+    if (!options.configDir.isEmpty()) {
+        settingsFiles_.push_back(std::filesystem::path(options.configDir.toStdString()) / fileName);
+    }
+    board_->UseAlpha = ReadAlphaSetting(settingsFiles_);
+    menu_->mUseAlphaBlending->setChecked(board_->UseAlpha);
+
+    board_->FillSideBar();
+    board_->DrawBoard();
+
+    if (!options.commandLinePath.isEmpty()) {
+        FilePath = options.commandLinePath;
+        if (QFileInfo(FilePath).isFile()) {
+            LoadProject();
+        }
+    }
     QuietInstrument = false;
 }
 
-Form1::~Form1() = default;
+void Form1::FillDeviceMenu() {
+    QList<QString> names;
+    for (int item = 1; item < devices_->ItemCount(); ++item) {
+        names.append(QString::fromStdString(devices_->Caption(item)));
+    }
+    menu_->FillDevices(names);
+    for (int item = 0; item < menu_->Device.size(); ++item) {
+        connect(menu_->Device[item], &QAction::triggered, this,
+                [this, item] { DeviceClick(item); });
+    }
+}
 
 QToolButton* Form1::MakeGraphicalButton(QWidget* parent, const QRect& geometry, const char* icon,
                                         const QString& tooltip, bool checkable) {
@@ -108,7 +204,6 @@ QToolButton* Form1::MakeGraphicalButton(QWidget* parent, const QRect& geometry, 
     button->setToolTip(tooltip);
     button->setCheckable(checkable);
     button->setFocusPolicy(Qt::NoFocus);
-    button->setAutoRaise(false);
     return button;
 }
 
@@ -118,13 +213,13 @@ QToolButton* Form1::MakeTrackButton(QWidget* parent, int track, bool checkable) 
     button->setText(QString::number(track + 1));
     button->setCheckable(checkable);
     button->setFocusPolicy(Qt::NoFocus);
-    button->setFont(ArialFont(12, true));
-    const QColor color(TrackButtonColors[track]);
+    button->setFont(NamedFont("Arial", 12, true));
+    const QColor color(TrackColors[static_cast<std::size_t>(track)].OpaqueRgb());
     button->setStyleSheet(
         QStringLiteral("QToolButton { background-color: %1; color: black; "
                        "border: 2px outset %2; }"
                        "QToolButton:checked { border: 2px inset %3; }"
-                       "QToolButton:disabled { color: #606060; }")
+                       "QToolButton:disabled { color: #707070; }")
             .arg(color.name(), color.lighter(130).name(), color.darker(170).name()));
     return button;
 }
@@ -150,21 +245,25 @@ void Form1::BuildControls(QWidget* client) {
         tools->addButton(FunctionBut[i], i);
     }
     FunctionBut[0]->setChecked(true);
-    CopyBut = MakeGraphicalButton(FunctionsFrame, TwipRect(1080, 0, 375, 375), "copy",
-                                  QStringLiteral("Copy Selection"), false);
-    CutBut = MakeGraphicalButton(FunctionsFrame, TwipRect(1440, 0, 375, 375), "cut",
-                                 QStringLiteral("Cut Selection"), false);
-    PasteBut = MakeGraphicalButton(FunctionsFrame, TwipRect(1800, 0, 375, 375), "paste",
-                                   QStringLiteral("Paste (Overwrite)"), false);
-    PasteIntoBut = MakeGraphicalButton(FunctionsFrame, TwipRect(2160, 0, 375, 375), "paste-insert",
-                                       QStringLiteral("Paste (Insert)"), false);
-    InsertColumnBut = MakeGraphicalButton(FunctionsFrame, TwipRect(2520, 0, 375, 375),
-                                          "insert-space", QStringLiteral("Insert Space"), false);
-    CopyBut->setObjectName(QStringLiteral("CopyBut"));
-    CutBut->setObjectName(QStringLiteral("CutBut"));
-    PasteBut->setObjectName(QStringLiteral("PasteBut"));
-    PasteIntoBut->setObjectName(QStringLiteral("PasteIntoBut"));
-    InsertColumnBut->setObjectName(QStringLiteral("InsertColumnBut"));
+    struct Command {
+        QToolButton** button;
+        const char* name;
+        int left;
+        const char* icon;
+        const char* tooltip;
+    };
+    const Command commands[] = {
+        {&CopyBut, "CopyBut", 1080, "copy", "Copy Selection"},
+        {&CutBut, "CutBut", 1440, "cut", "Cut Selection"},
+        {&PasteBut, "PasteBut", 1800, "paste", "Paste (Overwrite)"},
+        {&PasteIntoBut, "PasteIntoBut", 2160, "paste-insert", "Paste (Insert)"},
+        {&InsertColumnBut, "InsertColumnBut", 2520, "insert-space", "Insert Space"},
+    };
+    for (const Command& c : commands) {
+        *c.button = MakeGraphicalButton(FunctionsFrame, TwipRect(c.left, 0, 375, 375), c.icon,
+                                        QString::fromLatin1(c.tooltip), false);
+        (*c.button)->setObjectName(QString::fromLatin1(c.name));
+    }
 
     HScroll2 = new QScrollBar(Qt::Horizontal, client);
     HScroll2->setObjectName(QStringLiteral("HScroll2"));
@@ -205,7 +304,7 @@ void Form1::BuildControls(QWidget* client) {
                                           QStringLiteral("Move All Notes Up One"), false);
     for (int i = 0; i < 2; ++i) {
         TransposeBut[i]->setObjectName(IndexedName("TransposeBut", i));
-        TransposeBut[i]->setFont(VerdanaFont(12, true));
+        TransposeBut[i]->setFont(NamedFont("Verdana", 12, true));
     }
 
     RewindBut = MakeGraphicalButton(client, TwipRect(840, 960, 375, 375), "rewind",
@@ -254,27 +353,27 @@ void Form1::BuildControls(QWidget* client) {
     SideBar = new RowLabelBar(client);
     SideBar->setObjectName(QStringLiteral("SideBar"));
     SideBar->setGeometry(TwipRect(120, 2040, 495, 6315));
-    SideBar->setFont(VerdanaFont(9.75));
+    SideBar->setFont(NamedFont("Verdana", 9.75));
 
-    MusicBox = new QWidget(client);
+    MusicBox = new BoardWidget(board_->surface, client);
     MusicBox->setObjectName(QStringLiteral("MusicBox"));
     MusicBox->setGeometry(TwipRect(600, 2040, 9615, 6015));
-    MusicBox->setFocusPolicy(Qt::StrongFocus);
 
     HScroll1 = new QScrollBar(Qt::Horizontal, client);
     HScroll1->setObjectName(QStringLiteral("HScroll1"));
     HScroll1->setGeometry(TwipRect(600, 8100, 9645, 255));
-    HScroll1->setRange(20, 980);
-    HScroll1->setPageStep(40);
-    HScroll1->setValue(20);
-    HScroll1->setFocusPolicy(Qt::NoFocus);
     VScroll1 = new QScrollBar(Qt::Vertical, client);
     VScroll1->setObjectName(QStringLiteral("VScroll1"));
     VScroll1->setGeometry(TwipRect(10260, 2040, 255, 6015));
+    for (QScrollBar* bar : {HScroll1, VScroll1}) {
+        bar->setFocusPolicy(Qt::NoFocus);
+    }
+    HScroll1->setRange(20, 980);
+    HScroll1->setPageStep(40);
+    HScroll1->setValue(20);
     VScroll1->setRange(12, 115);
     VScroll1->setPageStep(25);
     VScroll1->setValue(12);
-    VScroll1->setFocusPolicy(Qt::NoFocus);
 
     MusicBox->setFocus();
 }
@@ -283,52 +382,480 @@ void Form1::ConnectControls() {
     for (int i = 0; i < 3; ++i) {
         connect(FunctionBut[i], &QToolButton::clicked, this, [this, i] { FunctionButClick(i); });
     }
+    connect(CopyBut, &QToolButton::clicked, this, [this] { CopyButClick(); });
+    connect(CutBut, &QToolButton::clicked, this, [this] { CutButClick(); });
+    connect(PasteBut, &QToolButton::clicked, this, [this] { PasteButClick(); });
+    connect(PasteIntoBut, &QToolButton::clicked, this, [this] { PasteIntoButClick(); });
+    connect(InsertColumnBut, &QToolButton::clicked, this, [this] { InsertColumnButClick(); });
+    connect(HScroll2, &QScrollBar::valueChanged, this, [this] { HScroll2Change(); });
+    connect(Combo1, &QComboBox::activated, this, [this] { Combo1Click(); });
     for (int t = 0; t < TrackCount; ++t) {
         connect(TrackSel[t], &QToolButton::clicked, this, [this, t] { TrackSelClick(t); });
         connect(TrackHide[t], &QToolButton::clicked, this, [this, t] { TrackHideClick(t); });
     }
     for (int i = 0; i < 2; ++i) {
+        connect(TransposeBut[i], &QToolButton::clicked, this, [this, i] { TransposeButClick(i); });
         connect(PlayAndStop[i], &QToolButton::clicked, this, [this, i] { PlayAndStopClick(i); });
     }
-    connect(HScroll2, &QScrollBar::valueChanged, this, [this] { HScroll2Change(); });
+    connect(RewindBut, &QToolButton::clicked, this, [this] { RewindButClick(); });
+
+    connect(HScroll1, &QScrollBar::valueChanged, this, [this] { board_->HScroll1Change(); });
+    connect(VScroll1, &QScrollBar::valueChanged, this, [this] { board_->VScroll1Change(); });
+    connect(MusicBox, &BoardWidget::MousePressed, this,
+            [this](double x, double y, int button, int buttons) {
+                board_->mouse.Press(board_->Window(), Playing, {x, y, button, buttons});
+            });
+    connect(MusicBox, &BoardWidget::MouseMoved, this, [this](double x, double y, int buttons) {
+        board_->mouse.Move(board_->Window(), Playing, {x, y, 0, buttons});
+    });
+    connect(MusicBox, &BoardWidget::MouseReleased, this,
+            [this](double x, double y, int button, int buttons) {
+                board_->mouse.Release(board_->Window(), Playing, {x, y, button, buttons});
+            });
+    connect(TopBarOverlay, &RulerOverlay::pressed, this,
+            [this](double x) { board_->mouse.RulerPress(board_->Window(), Playing, x); });
+
+    connect(menu_->mNew, &QAction::triggered, this, [this] { mNewClick(); });
+    connect(menu_->mOpen, &QAction::triggered, this, [this] { mOpenClick(); });
+    connect(menu_->mSave, &QAction::triggered, this, [this] { mSaveClick(); });
+    connect(menu_->mSaveAs, &QAction::triggered, this, [this] { mSaveAsClick(); });
+    connect(menu_->mExporttoMidi, &QAction::triggered, this, [this] { mExporttoMidiClick(); });
     connect(menu_->mExit, &QAction::triggered, this, [this] { mExitClick(); });
+    connect(menu_->mUseAlphaBlending, &QAction::triggered, this,
+            [this] { mUseAlphaBlendingClick(); });
+    connect(menu_->mReverseNotes, &QAction::triggered, this, [this] { mReverseNotesClick(); });
+    connect(menu_->mFlipNotes, &QAction::triggered, this, [this] { mFlipNotesClick(); });
+    connect(menu_->mnuhlpabout, &QAction::triggered, this, [this] { mnuhlpaboutClick(); });
 }
 
 void Form1::GiveFocusToBoard() {
     MusicBox->setFocus();
 }
 
-void Form1::FunctionButClick(int) {
+// --- Tools, clipboard and column operations
+
+void Form1::FunctionButClick(int index) {
     GiveFocusToBoard();
+    board_->mouse.ChooseTool(index);
 }
 
-void Form1::TrackSelClick(int) {
+void Form1::CopyButClick() {
     GiveFocusToBoard();
+    if (!Copy(song_, edit_, clipboard_)) {
+        return;
+    }
+    board_->DrawBoard();
+    FunctionBut[InsertionPositionTool]->setChecked(true);
+    FunctionButClick(InsertionPositionTool);
 }
 
-void Form1::TrackHideClick(int) {
+void Form1::CutButClick() {
     GiveFocusToBoard();
+    if (!Cut(song_, edit_, clipboard_)) {
+        return;
+    }
+    FunctionBut[InsertionPositionTool]->setChecked(true);
+    FunctionButClick(InsertionPositionTool);
+    board_->DrawBoard();
 }
 
-void Form1::PlayAndStopClick(int) {
+void Form1::PasteButClick() {
     GiveFocusToBoard();
+    PasteOverwrite(song_, edit_, clipboard_);
+    board_->DrawBoard();
+}
+
+void Form1::PasteIntoButClick() {
+    GiveFocusToBoard();
+    PasteInsert(song_, edit_, clipboard_);
+    board_->DrawBoard();
+}
+
+void Form1::InsertColumnButClick() {
+    GiveFocusToBoard();
+    InsertSpace(song_, edit_);
+    board_->DrawBoard();
+}
+
+void Form1::TransposeButClick(int index) {
+    GiveFocusToBoard();
+    Transpose(song_, edit_, index);
+    board_->DrawBoard();
+}
+
+void Form1::mFlipNotesClick() {
+    GiveFocusToBoard();
+    FlipNotes(song_, edit_);
+    board_->DrawBoard();
+}
+
+void Form1::mReverseNotesClick() {
+    GiveFocusToBoard();
+    ReverseNotes(song_, edit_);
+    board_->DrawBoard();
+}
+
+// --- Instruments and tracks
+
+// Sets the list's selection from code and runs its processing, as a choice does.
+void Form1::SetInstrumentList(int instrument) {
+    Combo1->setCurrentIndex(std::clamp(instrument, 0, Combo1->count() - 1));
+    Combo1Click();
+}
+
+void Form1::Combo1Click() {
+    const int instrument = Combo1->currentIndex();
+    ApplyInstrumentChoice(song_, edit_, instrument);
+    sender_.MsgTrack = edit_.EditTrack;
+    sender_.SendProgram(instrument);
+    if (!QuietInstrument) {
+        Audition(AuditionRow);
+    }
+}
+
+// A quarter of a second of the edit track's instrument. Each audition ends its own note, on the
+// channel and key it struck, whatever is chosen meanwhile.
+void Form1::Audition(int row) {
+    sender_.MsgTrack = edit_.EditTrack;
+    const NoteAddress note = sender_.AddressOfRow(row);
+    sender_.SendNoteOn(note);
+    QTimer::singleShot(AuditionMs, Qt::PreciseTimer, this,
+                       [this, note] { sender_.SendNoteOff(note); });
+}
+
+void Form1::TrackSelClick(int index) {
+    GiveFocusToBoard();
+    if (!edit_.SelectTrack(index)) {
+        return;
+    }
+    for (int t = 0; t < TrackCount; ++t) {
+        TrackHide[t]->setEnabled(edit_.CanHideTrack(t));
+    }
+    sender_.MsgTrack = index;
+    sender_.SendProgram(song_.TrackInst[index]);
+    SetInstrumentList(song_.TrackInst[index]);
+    board_->DrawBoard();
+}
+
+void Form1::TrackHideClick(int index) {
+    GiveFocusToBoard();
+    edit_.SetHidden(index, TrackHide[index]->isChecked());
+    TrackHide[index]->setChecked(edit_.IsHidden(index));
+    TrackSel[index]->setEnabled(edit_.CanSelectTrack(index));
+    board_->DrawBoard();
+}
+
+// --- Tempo and transport
+
+void Form1::SetTempoBar(int tempo) {
+    {
+        const QSignalBlocker blocker(HScroll2);
+        HScroll2->setValue(tempo);
+    }
+    HScroll2Change();
 }
 
 void Form1::HScroll2Change() {
     song_.Tempo = static_cast<std::int16_t>(HScroll2->value());
-    TempoLabel->setText(QString::number(song_.Tempo));
+    transport_->SetTempo(song_.Tempo);
+    TempoLabel->setText(QString::fromStdString(TempoLabelText(song_.Tempo)));
 }
+
+void Form1::RewindButClick() {
+    GiveFocusToBoard();
+    ReturnViewToStart();
+}
+
+void Form1::ReturnViewToStart() {
+    board_->view.FirstStep = 0;
+    board_->view.LastStep = board_->view.ViewLastCol;
+    edit_.InsertPos = 0;
+    board_->DrawBoard();
+    board_->SetHScroll1Value(board_->view.HScrollBias);
+}
+
+void Form1::PlayAndStopClick(int index) {
+    GiveFocusToBoard();
+    if (index == 0) {
+        if (transport_->State() != TransportState::Idle) {
+            // Play is already under way or finishing: the click changes nothing.
+            PlayAndStop[Playing ? 0 : 1]->setChecked(true);
+            return;
+        }
+        Playing = true;
+        LockControls(true);
+        PlayLoopStarted();
+        return;
+    }
+    LockControls(false);
+    Playing = false;
+    transport_->Stop();
+}
+
+void Form1::LockControls(bool locked) {
+    for (QWidget* control : {FunctionsFrame, EditTrackFrame, MuteTrackFrame, TransposeFrame,
+                             static_cast<QWidget*>(Combo1), static_cast<QWidget*>(RewindBut)}) {
+        control->setEnabled(!locked);
+    }
+    for (QAction* item : {menu_->mNew, menu_->mOpen, menu_->mSave, menu_->mSaveAs,
+                          menu_->mExporttoMidi, menu_->mFlipNotes, menu_->mReverseNotes}) {
+        item->setEnabled(!locked);
+    }
+}
+
+// The window's part of starting play: the view moves to the start position, the board is redrawn
+// without a cursor, and the play thread takes over.
+void Form1::PlayLoopStarted() {
+    board_->mouse.CancelGesture();
+    ViewModel& view = board_->view;
+    if (view.MoveToStartPosition(edit_.InsertPos)) {
+        board_->SetHScroll1Value(view.FirstStep + view.HScrollBias);
+    }
+    view.BoardDirty = false;
+    board_->CursorSaved = false;
+    board_->DrawBoard();
+    transport_->Play(song_, edit_.Hidden, edit_.InsertionStep(), sender_.Drum);
+}
+
+void Form1::OnStepSent(int playStep) {
+    if (!shutDown_) {
+        board_->AdvanceCursor(playStep);
+    }
+}
+
+void Form1::OnStopped(StopCause cause) {
+    if (cause == StopCause::SongEnd && !shutDown_) {
+        PlayAndStop[1]->setChecked(true);
+        LockControls(false);
+        Playing = false;
+    }
+}
+
+void Form1::OnFinished(const DrumStates& drum) {
+    if (shutDown_) {
+        return;
+    }
+    sender_.Drum = drum;
+    board_->DrawBoard();
+}
+
+// --- MIDI device and options
+
+void Form1::DeviceClick(int item) {
+    devices_->Choose(item);
+    for (int i = 0; i < menu_->Device.size(); ++i) {
+        menu_->Device[i]->setChecked(devices_->Checked(i));
+    }
+}
+
+void Form1::mUseAlphaBlendingClick() {
+    board_->UseAlpha = !board_->UseAlpha;
+    menu_->mUseAlphaBlending->setChecked(board_->UseAlpha);
+    if (!WriteAlphaSetting(settingsFiles_, board_->UseAlpha)) {
+        dialogs_.ShowMessage(
+            QStringLiteral("The setting could not be saved: no folder for %1 can be written.")
+                .arg(Quoted(
+                    QString::fromLatin1(AlphaSettingFileName.data(),
+                                        static_cast<qsizetype>(AlphaSettingFileName.size())))));
+    }
+    board_->DrawBoard();
+}
+
+// --- Files
+
+void Form1::SetCaption() {
+    setWindowTitle(SongPath_.isEmpty() ? AppTitle : AppTitle + QStringLiteral(" - ") + SongPath_);
+}
+
+void Form1::mNewClick() {
+    if (!dialogs_.AskOkCancel(
+            QStringLiteral("Are you sure you want to clear the board and start a new song?"))) {
+        return;
+    }
+    QuietInstrument = true;
+    SongPath_.clear();
+    song_.ClearGrid();
+    for (int t = 0; t < TrackCount; ++t) {
+        TrackSel[t]->setEnabled(true);
+        TrackHide[t]->setEnabled(true);
+        song_.TrackInst[t] = 0;
+    }
+    edit_.ShowAllTracks();
+    for (int t = 0; t < TrackCount; ++t) {
+        TrackHide[t]->setChecked(false);
+    }
+    TrackSel[0]->setChecked(true);
+    TrackSelClick(0);
+    TrackHide[0]->setEnabled(false);
+    SetTempoBar(DefaultTempo);
+    sender_.MsgTrack = 0;
+    sender_.SendProgram(0);
+    SetInstrumentList(0);
+    SetCaption();
+    edit_.InsertPos = 0;
+    board_->view.ScrollByPlayer = true;
+    board_->SetHScroll1Value(HScroll1->minimum());
+    board_->view.ScrollByPlayer = false;
+    board_->DrawBoard();
+    GiveFocusToBoard();
+    QuietInstrument = false;
+}
+
+void Form1::mOpenClick() {
+    const QString chosen = dialogs_.AskOpenFileName(
+        QStringLiteral("Open Music File"), QStringLiteral("*.mia"), QStringLiteral("*.mia"));
+    const std::optional<std::string> path = ProjectOpenPath(chosen.toStdString());
+    if (!path) {
+        return;
+    }
+    FilePath = QString::fromStdString(*path);
+    if (!QFileInfo(FilePath).isFile()) {
+        return;
+    }
+    LoadProject();
+}
+
+// Reads FilePath into a new song; only a file read whole replaces the song on screen.
+void Form1::LoadProject() {
+    LoadResult loaded = tolvane::LoadProject(FilePath.toStdString(), song_.Tempo);
+    if (!loaded.song) {
+        dialogs_.ShowMessage(QStringLiteral("Could not open %1: %2")
+                                 .arg(Quoted(FilePath), QString::fromStdString(loaded.error)));
+        return;
+    }
+    SongPath_ = FilePath;
+    song_ = *loaded.song;
+    if (loaded.hadTempo) {
+        SetTempoBar(song_.Tempo);
+    }
+    // The list shows the edit track's instrument and its set-up goes out, but the opened notes
+    // keep the instruments they were saved with, whatever steps are selected.
+    QuietInstrument = true;
+    Combo1->setCurrentIndex(song_.TrackInst[edit_.EditTrack]);
+    sender_.MsgTrack = edit_.EditTrack;
+    sender_.SendProgram(song_.TrackInst[edit_.EditTrack]);
+    QuietInstrument = false;
+    ReturnViewToStart();
+    SetCaption();
+}
+
+void Form1::SaveProject() {
+    const WriteResult written = tolvane::SaveProject(FilePath.toStdString(), song_);
+    if (!written) {
+        dialogs_.ShowMessage(QStringLiteral("Could not save %1: %2")
+                                 .arg(Quoted(FilePath), QString::fromStdString(written.Error)));
+        return;
+    }
+    SongPath_ = FilePath;
+    SetCaption();
+}
+
+void Form1::mSaveClick() {
+    if (SongPath_.isEmpty()) {
+        mSaveAsClick();
+        return;
+    }
+    FilePath = SongPath_;
+    SaveProject();
+}
+
+void Form1::mSaveAsClick() {
+    const QString chosen = dialogs_.AskSaveFileName(
+        QStringLiteral("Save Tolvane Corlune Project as"),
+        QStringLiteral("Tolvane Corlune Project (*.mia)"), QStringLiteral("*.mia"));
+    const std::optional<std::string> path = ProjectSavePath(chosen.toStdString());
+    if (!path) {
+        return;
+    }
+    FilePath = QString::fromStdString(*path);
+    SaveProject();
+}
+
+void Form1::mExporttoMidiClick() {
+    const QString chosen =
+        dialogs_.AskSaveFileName(QStringLiteral("Export to MIDI File"),
+                                 QStringLiteral("MIDI File (*.mid)"), QStringLiteral("*.mid"));
+    const std::optional<std::string> path = MidiExportPath(chosen.toStdString());
+    if (!path) {
+        return;
+    }
+    FilePath = QString::fromStdString(*path);
+    const WriteResult written = ExportMidi(FilePath.toStdString(), song_, edit_.Hidden);
+    if (!written) {
+        dialogs_.ShowMessage(QStringLiteral("Could not export %1: %2")
+                                 .arg(Quoted(FilePath), QString::fromStdString(written.Error)));
+    }
+}
+
+// --- Window size
+
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == client_ && event->type() == QEvent::Resize) {
+        FormResize();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void Form1::FormResize() {
+    if (isMinimized()) {
+        return;
+    }
+    const bool restored = !isMaximized() && !isFullScreen();
+    // The frame around the client area: borders, caption and menu bar.
+    const QSize frame = frameGeometry().size() - client_->size();
+    if (restored) {
+        const int minimumWidth = MinimumOuterWidth - frame.width();
+        const int minimumHeight = MinimumOuterHeight - frame.height();
+        setMinimumSize(std::max(0, MinimumOuterWidth - (frameGeometry().width() - width())),
+                       std::max(0, MinimumOuterHeight - (frameGeometry().height() - height())));
+        if (client_->width() < minimumWidth || client_->height() < minimumHeight) {
+            resize(width() + std::max(0, minimumWidth - client_->width()),
+                   height() + std::max(0, minimumHeight - client_->height()));
+        }
+    }
+    board_->FitTo(client_->width(), client_->height());
+    if (restored) {
+        // Snap the window around the board so that it comes to rest at the same count of
+        // columns and rows.
+        const QSize snapped(board_->view.SnapInnerWidth(), board_->view.SnapInnerHeight());
+        if (snapped != client_->size()) {
+            resize(size() + (snapped - client_->size()));
+        }
+    }
+    GiveFocusToBoard();
+}
+
+// --- About
+
+void Form1::mnuhlpaboutClick() {
+    if (!about_) {
+        about_ = std::make_unique<AboutWindow>([this] {
+            const SysInfo sysInfo(KeyStore(keyStorePath_), Launcher::FromEnvironment(QString()),
+                                  [this](const QString& text) { dialogs_.ShowMessage(text); });
+            sysInfo.StartSysInfo();
+        });
+    }
+    about_->ShowAbout();
+}
+
+// --- Shut-down
 
 void Form1::mExitClick() {
     ShutDown();
     QApplication::quit();
 }
 
+// What sounds is switched off before the output closes.
 void Form1::ShutDown() {
     if (shutDown_) {
         return;
     }
     shutDown_ = true;
+    transport_->Shutdown();
+    output_.Close();
+    if (about_) {
+        about_->close();
+    }
 }
 
 void Form1::closeEvent(QCloseEvent* event) {

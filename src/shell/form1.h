@@ -1,5 +1,10 @@
 #pragma once
 
+#include "editing/clipboard.h"
+#include "editing/edit_state.h"
+#include "midi/channel_sender.h"
+#include "playback/play_clock.h"
+#include "playback/transport.h"
 #include "shell/main_menu.h"
 #include "song/song.h"
 
@@ -7,7 +12,9 @@
 #include <QString>
 
 #include <array>
+#include <filesystem>
 #include <memory>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -17,18 +24,30 @@ class QWidget;
 
 namespace tolvane {
 
+class AboutWindow;
+class BoardController;
+class BoardWidget;
+class DeviceChooser;
+class Dialogs;
+class MidiOutput;
 class RowLabelBar;
 class RulerOverlay;
 class ShapeWidget;
 
-// What the window is started with.
+// What the window is started with. The output and the dialogs belong to the caller and outlive
+// the window.
 struct Form1Options {
+    MidiOutput* output = nullptr;
+    Dialogs* dialogs = nullptr;
     QString appDir;          // the program's folder
+    QString configDir;       // the user's configuration folder, for settings the program's
+                             // folder cannot hold
     QString commandLinePath; // the project named on the command line, or empty
+    QString keyStorePath;    // where the system information program's keys are kept
 };
 
-// The main window: owns the song, the view, the edit state, the MIDI channels and the transport,
-// and wires the controls and menus to them.
+// The main window: owns the song, the edit state, the clipboard, the board with its view, the
+// MIDI channels and the transport, and wires the controls and menus to them.
 class Form1 : public QMainWindow {
     Q_OBJECT
 public:
@@ -36,11 +55,17 @@ public:
     ~Form1() override;
 
     const Song& CurrentSong() const { return song_; }
+    const EditState& Edit() const { return edit_; }
+    BoardController& BoardView() { return *board_; }
     MainMenu& Menu() { return *menu_; }
-    QWidget* Board() const { return MusicBox; }
+    BoardWidget* Board() const { return MusicBox; }
+    QString SongPath() const { return SongPath_; }
+    bool IsPlaying() const { return Playing; }
+    const Transport& Player() const { return *transport_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildControls(QWidget* client);
@@ -48,25 +73,74 @@ private:
                                      const QString& tooltip, bool checkable);
     QToolButton* MakeTrackButton(QWidget* parent, int track, bool checkable);
     void ConnectControls();
+    void StartUp(const Form1Options& options);
+    void FillDeviceMenu();
 
     // Handlers, named after the control and its event.
     void FunctionButClick(int index);
+    void CopyButClick();
+    void CutButClick();
+    void PasteButClick();
+    void PasteIntoButClick();
+    void InsertColumnButClick();
+    void HScroll2Change();
+    void Combo1Click();
     void TrackSelClick(int index);
     void TrackHideClick(int index);
+    void TransposeButClick(int index);
+    void RewindButClick();
     void PlayAndStopClick(int index);
-    void HScroll2Change();
+    void DeviceClick(int item);
+    void mUseAlphaBlendingClick();
+    void mReverseNotesClick();
+    void mFlipNotesClick();
+    void mNewClick();
+    void mOpenClick();
+    void mSaveClick();
+    void mSaveAsClick();
+    void mExporttoMidiClick();
     void mExitClick();
+    void mnuhlpaboutClick();
+    void FormResize();
 
+    void SetTempoBar(int tempo);
+    void SetInstrumentList(int instrument);
+    void Audition(int row);
+    void LockControls(bool locked);
+    void PlayLoopStarted();
+    void OnStepSent(int playStep);
+    void OnStopped(StopCause cause);
+    void OnFinished(const DrumStates& drum);
+    void SaveProject();
+    void LoadProject();
+    void ReturnViewToStart();
+    void SetCaption();
     void GiveFocusToBoard();
     void ShutDown();
 
+    MidiOutput& output_;
+    Dialogs& dialogs_;
     Song song_;
+    EditState edit_;
+    Clipboard clipboard_;
+    ChannelSender sender_;
+    std::unique_ptr<DeviceChooser> devices_;
+    SteadyPlayClock playClock_;
+    std::unique_ptr<Transport> transport_;
+    std::unique_ptr<BoardController> board_;
+    std::unique_ptr<MainMenu> menu_;
+    std::unique_ptr<AboutWindow> about_;
+    QString keyStorePath_;
+
     bool QuietInstrument = false;
+    bool Playing = false;
     QString AppDir;
+    QString SongPath_;
+    QString FilePath;
+    std::vector<std::filesystem::path> settingsFiles_;
     bool shutDown_ = false;
 
-    std::unique_ptr<MainMenu> menu_;
-
+    QWidget* client_;
     QLabel* Label6;
     QLabel* Label1;
     QLabel* Label2;
@@ -98,7 +172,7 @@ private:
     RulerOverlay* TopBarOverlay;
     RowLabelBar* SideBar;
     ShapeWidget* Shape1;
-    QWidget* MusicBox;
+    BoardWidget* MusicBox;
     QScrollBar* HScroll1;
     QScrollBar* VScroll1;
 };

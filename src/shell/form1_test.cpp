@@ -1,5 +1,8 @@
 #include "shell/form1.h"
 
+#include "board/board_widget.h"
+#include "shell/test_window.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -17,9 +20,7 @@ namespace {
 
 class Form1Test : public testing::Test {
 protected:
-    Form1Test() : window(Form1Options{QCoreApplication::applicationDirPath(), {}}) {
-        window.show();
-    }
+    Form1Test() : window(*test.window) { window.show(); }
 
     template <typename T = QWidget> T* Control(const char* name) {
         T* control = window.findChild<T*>(QString::fromLatin1(name));
@@ -27,7 +28,8 @@ protected:
         return control;
     }
 
-    Form1 window;
+    TestWindow test;
+    Form1& window;
 };
 
 // Every menu item, walked in order: "Menu/Item<TAB>shortcut", a separator as "Menu/-".
@@ -203,7 +205,8 @@ TEST_F(Form1Test, ButtonClicksHandTheFocusBackToTheBoardWhichIgnoresKeys) {
 }
 
 TEST(Form1ExitTest, ExitEndsTheEventLoop) {
-    Form1 window(Form1Options{QCoreApplication::applicationDirPath(), {}});
+    TestWindow test;
+    Form1& window = *test.window;
     window.show();
     QApplication::setActiveWindow(&window);
     QTimer::singleShot(0, &window, [&window] { QTest::keyClick(&window, Qt::Key_F4); });

@@ -1,41 +1,145 @@
+#include "files/export_command.h"
+#include "files/file_paths.h"
+#include "files/project_file.h"
+#include "midi/midi_output.h"
+#include "midi/synth_settings.h"
+#include "midi/system_port_factory.h"
+#include "platform/key_store.h"
+#include "playback/play_song_to_end.h"
+#include "shell/dialogs.h"
 #include "shell/form1.h"
+#include "shell/splash_window.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
+#include <QStandardPaths>
 
+#include <atomic>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
-const char* const Usage = "Usage: tolvane-corlune [OPTION] [SONG.mia]\n"
-                          "A step sequencer for General MIDI sound sources.\n"
-                          "\n"
-                          "  SONG.mia        open this project at start-up\n"
-                          "  --help          print this text and exit\n"
-                          "  --version       print the version and exit\n";
+const char* const Usage =
+    "Usage: tolvane-corlune [SONG.mia]\n"
+    "       tolvane-corlune --export-midi OUT.mid SONG.mia\n"
+    "       tolvane-corlune --play SONG.mia [--device N]\n"
+    "A step sequencer for General MIDI sound sources.\n"
+    "\n"
+    "  SONG.mia                    open this project in the window\n"
+    "  --export-midi OUT.mid SONG  write SONG as a Standard MIDI File, without a window\n"
+    "  --play SONG                 play SONG from its start to its end, without a window;\n"
+    "                              Ctrl+C stops it\n"
+    "  --device N                  the MIDI device to play on, numbered as in the MIDI Device\n"
+    "                              menu: 0 is the built-in synthesizer (MIDI Mapper)\n"
+    "  --help                      print this text and exit\n"
+    "  --version                   print the version and exit\n"
+    "\n"
+    "Environment: TOLVANE_SOUNDFONT (soundfont file), TOLVANE_AUDIO_DRIVER (a FluidSynth audio\n"
+    "driver: pulseaudio, pipewire, alsa, jack, file), TOLVANE_AUDIO_FILE (the file driver's\n"
+    "output), TOLVANE_MIDI_LOG (a file that receives every MIDI message sent).\n";
+
+std::string MidiLogPath() {
+    const char* path = std::getenv("TOLVANE_MIDI_LOG");
+    return path != nullptr ? path : "";
+}
+
+std::atomic<bool> stopRequested{false};
+
+extern "C" void RequestStop(int) {
+    stopRequested = true;
+}
+
+int PlayCommand(const std::string& songPath, int device) {
+    const tolvane::LoadResult loaded = tolvane::LoadProject(songPath, tolvane::DefaultTempo);
+    if (!loaded.song) {
+        std::cerr << "tolvane-corlune: cannot read " << songPath << ": " << loaded.error << '\n';
+        return 1;
+    }
+    tolvane::MidiOutput output(
+        std::make_unique<tolvane::SystemPortFactory>(tolvane::SynthSettings::FromEnvironment()),
+        MidiLogPath());
+    const int rc = output.Open(device - 1);
+    if (rc != 0) {
+        std::cerr << "tolvane-corlune: Couldn't open midi out, rc = " << rc << " ("
+                  << output.LastError() << ")\n";
+        return 3;
+    }
+    output.WaitUntilReady();
+    std::signal(SIGINT, RequestStop);
+    std::signal(SIGTERM, RequestStop);
+    tolvane::PlaySongToEnd(*loaded.song, output, stopRequested);
+    output.Close();
+    return 0;
+}
+
+int RunWindow(int argc, char* argv[], const std::vector<std::string>& arguments) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("tolvane-corlune"));
+    QApplication::setOrganizationName(QStringLiteral("tolvane-corlune"));
+
+    tolvane::MidiOutput output(
+        std::make_unique<tolvane::SystemPortFactory>(tolvane::SynthSettings::FromEnvironment()),
+        MidiLogPath());
+    tolvane::QtDialogs dialogs(nullptr);
+    tolvane::Form1Options options;
+    options.output = &output;
+    options.dialogs = &dialogs;
+    options.appDir = QCoreApplication::applicationDirPath();
+    options.configDir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    options.keyStorePath = tolvane::KeyStore::DefaultPath();
+    if (const auto path = tolvane::ProjectPathArgument(arguments)) {
+        options.commandLinePath = QString::fromLocal8Bit(path->c_str());
+    }
+    tolvane::Form1 window(options);
+    dialogs.SetParent(&window);
+    window.showMaximized();
+    tolvane::ShowSplashBriefly([&window] {
+        window.raise();
+        window.activateWindow();
+    });
+    return QApplication::exec();
+}
 
 } // namespace
 
 int main(int argc, char* argv[]) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (!arguments.empty()) {
+        const std::string& first = arguments[0];
+        if (first == "--help" || first == "-h") {
             std::fputs(Usage, stdout);
             return 0;
         }
-        if (arg == "--version") {
+        if (first == "--version") {
             std::puts("Tolvane Corlune Pro 1.20");
             return 0;
         }
+        if (first == "--export-midi") {
+            if (arguments.size() != 3) {
+                std::fputs(Usage, stderr);
+                return 2;
+            }
+            return tolvane::RunExportCommand(arguments[1], arguments[2], std::cerr);
+        }
+        if (first == "--play") {
+            int device = 0;
+            if (arguments.size() == 4 && arguments[2] == "--device") {
+                device = std::atoi(arguments[3].c_str());
+            } else if (arguments.size() != 2) {
+                std::fputs(Usage, stderr);
+                return 2;
+            }
+            return PlayCommand(arguments[1], device);
+        }
+        if (first.starts_with("--")) {
+            std::fprintf(stderr, "tolvane-corlune: unknown option %s\n\n%s", first.c_str(), Usage);
+            return 2;
+        }
     }
-
-    QApplication app(argc, argv);
-    tolvane::Form1Options options;
-    options.appDir = QCoreApplication::applicationDirPath();
-    if (argc > 1) {
-        options.commandLinePath = QString::fromLocal8Bit(argv[1]);
-    }
-    tolvane::Form1 window(options);
-    window.showMaximized();
-    return app.exec();
+    return RunWindow(argc, argv, arguments);
 }

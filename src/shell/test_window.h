@@ -1,0 +1,94 @@
+#pragma once
+
+// A main window for tests: its MIDI output records every message instead of sounding, its dialogs
+// answer from a script, and its folders are temporary.
+
+#include "midi/midi_output.h"
+#include "midi/recording_port_factory.h"
+#include "shell/dialogs.h"
+#include "shell/form1.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+namespace tolvane {
+
+class ScriptedDialogs : public Dialogs {
+public:
+    QStringList messages;          // every message shown, in order
+    std::deque<bool> okAnswers;    // answers to AskOkCancel; OK when none is left
+    std::deque<QString> fileNames; // answers to the file dialogs; cancelled when none is left
+    QStringList fileDialogTitles;  // every file dialog's title, in order
+    QStringList fileDialogFilters;
+
+    void ShowMessage(const QString& text) override { messages << text; }
+    bool AskOkCancel(const QString& text) override {
+        messages << text;
+        if (okAnswers.empty()) {
+            return true;
+        }
+        const bool answer = okAnswers.front();
+        okAnswers.pop_front();
+        return answer;
+    }
+    QString AskOpenFileName(const QString& title, const QString& filter,
+                            const QString& initialName) override {
+        return Answer(title, filter, initialName);
+    }
+    QString AskSaveFileName(const QString& title, const QString& filter,
+                            const QString& initialName) override {
+        return Answer(title, filter, initialName);
+    }
+
+private:
+    QString Answer(const QString& title, const QString& filter, const QString& initialName) {
+        fileDialogTitles << title;
+        fileDialogFilters << filter;
+        if (fileNames.empty()) {
+            return initialName;
+        }
+        QString answer = fileNames.front();
+        fileNames.pop_front();
+        return answer;
+    }
+};
+
+struct TestWindowOptions {
+    std::vector<std::string> deviceNames;
+    int synthOpenResult = 0;
+    QString commandLinePath;
+};
+
+class TestWindow {
+public:
+    explicit TestWindow(const TestWindowOptions& options = {}) {
+        auto factory = std::make_unique<RecordingPortFactory>(options.deviceNames);
+        factory->SetOpenResult(-1, options.synthOpenResult);
+        ports = factory.get();
+        output = std::make_unique<MidiOutput>(std::move(factory));
+        Form1Options form;
+        form.output = output.get();
+        form.dialogs = &dialogs;
+        form.appDir = folder.filePath(QStringLiteral("app"));
+        form.configDir = folder.filePath(QStringLiteral("config"));
+        form.keyStorePath = folder.filePath(QStringLiteral("config/registry.ini"));
+        form.commandLinePath = options.commandLinePath;
+        window = std::make_unique<Form1>(form);
+    }
+
+    // The built-in synthesizer's port, which start-up opens.
+    RecordingPort* Synth() const { return ports->Port(-1); }
+
+    QTemporaryDir folder;
+    ScriptedDialogs dialogs;
+    RecordingPortFactory* ports = nullptr;
+    std::unique_ptr<MidiOutput> output;
+    std::unique_ptr<Form1> window;
+};
+
+} // namespace tolvane
