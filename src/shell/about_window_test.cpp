@@ -3,6 +3,7 @@
 #include "platform/sys_info.h"
 #include "shell/dialogs.h"
 #include "shell/product_info.h"
+#include "shell/test_window.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -119,23 +120,9 @@ TEST_F(AboutWindowTest, SystemInfoStartsTheInformationProgramAndStaysOpen) {
     EXPECT_TRUE(window.isVisible());
 }
 
-class RecordingDialogs : public Dialogs {
-public:
-    void ShowMessage(const QString& text) override { messages << text; }
-    bool AskOkCancel(const QString&) override { return false; }
-    QString AskOpenFileName(const QString&, const QString&, const QString& initial) override {
-        return initial;
-    }
-    QString AskSaveFileName(const QString&, const QString&, const QString& initial) override {
-        return initial;
-    }
-
-    QStringList messages;
-};
-
 TEST(AboutWindowSysInfo, WithNothingToStartTellsTheUser) {
     QTemporaryDir temp;
-    RecordingDialogs dialogs;
+    ScriptedDialogs dialogs;
     const SysInfo sysInfo(KeyStore(temp.filePath("registry.ini")), Launcher(QString(), temp.path()),
                           [&dialogs](const QString& text) { dialogs.ShowMessage(text); });
     AboutWindow window([&sysInfo] { sysInfo.StartSysInfo(); });

@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace tolvane {
 
@@ -23,6 +24,15 @@ bool QtDialogs::AskOkCancel(const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, Title, text, QMessageBox::Ok | QMessageBox::Cancel,
                     parent_);
     return box.exec() == QMessageBox::Ok;
+}
+
+bool QtDialogs::AskRestoreDiscard(const QString& text) {
+    QMessageBox box(QMessageBox::Question, Title, text, QMessageBox::NoButton, parent_);
+    QPushButton* restore = box.addButton(QStringLiteral("Restore"), QMessageBox::AcceptRole);
+    box.addButton(QStringLiteral("Discard"), QMessageBox::DestructiveRole);
+    box.setDefaultButton(restore);
+    box.exec();
+    return box.clickedButton() == restore;
 }
 
 QString QtDialogs::AskOpenFileName(const QString& title, const QString& filter,

@@ -18,6 +18,9 @@ public:
     // A question with OK and Cancel; true for OK.
     virtual bool AskOkCancel(const QString& text) = 0;
 
+    // A question with Restore and Discard; true for Restore.
+    virtual bool AskRestoreDiscard(const QString& text) = 0;
+
     // The common file dialogs. They return the chosen path, or `initialName` when cancelled.
     virtual QString AskOpenFileName(const QString& title, const QString& filter,
                                     const QString& initialName) = 0;
@@ -35,6 +38,7 @@ public:
 
     void ShowMessage(const QString& text) override;
     bool AskOkCancel(const QString& text) override;
+    bool AskRestoreDiscard(const QString& text) override;
     QString AskOpenFileName(const QString& title, const QString& filter,
                             const QString& initialName) override;
     QString AskSaveFileName(const QString& title, const QString& filter,

@@ -23,6 +23,7 @@
 #include "shell/row_label_bar.h"
 #include "shell/ruler_overlay.h"
 #include "shell/shape_widget.h"
+#include "shell/song_recovery.h"
 #include "shell/twips.h"
 
 #include <QAction>
@@ -30,6 +31,7 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
@@ -181,6 +183,48 @@ void Form1::StartUp(const Form1Options& options) {
         }
     }
     QuietInstrument = false;
+
+    recovery_ = std::make_unique<SongRecovery>(
+        options.dataDir, [this]() -> const Song& { return song_; },
+        [this] { return board_->mouse.MouseIsDown; }, this);
+    if (const std::optional<QString> crashed = recovery_->Begin()) {
+        OfferCrashRecovery(*crashed);
+    }
+    history_.Clear();
+    UpdateUndoMenu();
+}
+
+// The last session ended without shutting down: its copy of the unsaved song is offered once.
+void Form1::OfferCrashRecovery(const QString& path) {
+    const QString time = SongRecovery::SavedAt(path).toString(QStringLiteral("HH:mm:ss"));
+    if (!dialogs_.AskRestoreDiscard(
+            QStringLiteral("Tolvane Corlune Pro did not shut down properly last time. Restore the "
+                           "unsaved song as it was at %1?")
+                .arg(time))) {
+        recovery_->Discard(path);
+        return;
+    }
+    ReplaceSongUntitled(path);
+}
+
+// Puts a kept copy of an unsaved song on screen as a new, untitled song that is not saved yet.
+// A copy that cannot be read is reported and removed; the song on screen stays.
+void Form1::ReplaceSongUntitled(const QString& path) {
+    const LoadResult loaded = tolvane::LoadProject(path.toStdString(), song_.Tempo);
+    if (!loaded.song) {
+        dialogs_.ShowMessage(QStringLiteral("The unsaved song could not be read (%1) and has been "
+                                            "discarded.")
+                                 .arg(QString::fromStdString(loaded.error)));
+        recovery_->Discard(path);
+        return;
+    }
+    ShowLoadedSong(*loaded.song, loaded.hadTempo);
+    SongPath_.clear();
+    ReturnViewToStart();
+    SetCaption();
+    history_.Clear();
+    UpdateUndoMenu();
+    recovery_->SongChanged();
 }
 
 void Form1::FillDeviceMenu() {
@@ -387,7 +431,21 @@ void Form1::ConnectControls() {
     connect(PasteBut, &QToolButton::clicked, this, [this] { PasteButClick(); });
     connect(PasteIntoBut, &QToolButton::clicked, this, [this] { PasteIntoButClick(); });
     connect(InsertColumnBut, &QToolButton::clicked, this, [this] { InsertColumnButClick(); });
-    connect(HScroll2, &QScrollBar::valueChanged, this, [this] { HScroll2Change(); });
+    connect(HScroll2, &QScrollBar::valueChanged, this, [this] {
+        const Song before = song_;
+        HScroll2Change();
+        if (!HScroll2->isSliderDown()) {
+            CommitChange(before, QStringLiteral("Tempo"));
+        }
+    });
+    // A drag of the tempo bar is one change, from the press to the release.
+    connect(HScroll2, &QScrollBar::sliderPressed, this, [this] { tempoGestureStart_ = song_; });
+    connect(HScroll2, &QScrollBar::sliderReleased, this, [this] {
+        if (tempoGestureStart_) {
+            CommitChange(*tempoGestureStart_, QStringLiteral("Tempo"));
+            tempoGestureStart_.reset();
+        }
+    });
     connect(Combo1, &QComboBox::activated, this, [this] { Combo1Click(); });
     for (int t = 0; t < TrackCount; ++t) {
         connect(TrackSel[t], &QToolButton::clicked, this, [this, t] { TrackSelClick(t); });
@@ -403,14 +461,18 @@ void Form1::ConnectControls() {
     connect(VScroll1, &QScrollBar::valueChanged, this, [this] { board_->VScroll1Change(); });
     connect(MusicBox, &BoardWidget::MousePressed, this,
             [this](double x, double y, int button, int buttons) {
+                const Song before = song_;
                 board_->mouse.Press(board_->Window(), Playing, {x, y, button, buttons});
+                CommitChange(before, QStringLiteral("Erase Note"));
             });
     connect(MusicBox, &BoardWidget::MouseMoved, this, [this](double x, double y, int buttons) {
         board_->mouse.Move(board_->Window(), Playing, {x, y, 0, buttons});
     });
     connect(MusicBox, &BoardWidget::MouseReleased, this,
             [this](double x, double y, int button, int buttons) {
+                const Song before = song_;
                 board_->mouse.Release(board_->Window(), Playing, {x, y, button, buttons});
+                CommitChange(before, QStringLiteral("Draw Note"));
             });
     connect(TopBarOverlay, &RulerOverlay::pressed, this,
             [this](double x) { board_->mouse.RulerPress(board_->Window(), Playing, x); });
@@ -426,6 +488,9 @@ void Form1::ConnectControls() {
     connect(menu_->mReverseNotes, &QAction::triggered, this, [this] { mReverseNotesClick(); });
     connect(menu_->mFlipNotes, &QAction::triggered, this, [this] { mFlipNotesClick(); });
     connect(menu_->mnuhlpabout, &QAction::triggered, this, [this] { mnuhlpaboutClick(); });
+    connect(menu_->mUndo, &QAction::triggered, this, [this] { mUndoClick(); });
+    connect(menu_->mRedo, &QAction::triggered, this, [this] { mRedoClick(); });
+    connect(menu_->mRecoverUnsaved, &QAction::triggered, this, [this] { mRecoverUnsavedClick(); });
 }
 
 void Form1::GiveFocusToBoard() {
@@ -451,9 +516,11 @@ void Form1::CopyButClick() {
 
 void Form1::CutButClick() {
     GiveFocusToBoard();
+    const Song before = song_;
     if (!Cut(song_, edit_, clipboard_)) {
         return;
     }
+    CommitChange(before, QStringLiteral("Cut"));
     FunctionBut[InsertionPositionTool]->setChecked(true);
     FunctionButClick(InsertionPositionTool);
     board_->DrawBoard();
@@ -461,37 +528,49 @@ void Form1::CutButClick() {
 
 void Form1::PasteButClick() {
     GiveFocusToBoard();
+    const Song before = song_;
     PasteOverwrite(song_, edit_, clipboard_);
+    CommitChange(before, QStringLiteral("Paste"));
     board_->DrawBoard();
 }
 
 void Form1::PasteIntoButClick() {
     GiveFocusToBoard();
+    const Song before = song_;
     PasteInsert(song_, edit_, clipboard_);
+    CommitChange(before, QStringLiteral("Paste (Insert)"));
     board_->DrawBoard();
 }
 
 void Form1::InsertColumnButClick() {
     GiveFocusToBoard();
+    const Song before = song_;
     InsertSpace(song_, edit_);
+    CommitChange(before, QStringLiteral("Insert Space"));
     board_->DrawBoard();
 }
 
 void Form1::TransposeButClick(int index) {
     GiveFocusToBoard();
+    const Song before = song_;
     Transpose(song_, edit_, index);
+    CommitChange(before, QStringLiteral("Transpose"));
     board_->DrawBoard();
 }
 
 void Form1::mFlipNotesClick() {
     GiveFocusToBoard();
+    const Song before = song_;
     FlipNotes(song_, edit_);
+    CommitChange(before, QStringLiteral("Flip Notes"));
     board_->DrawBoard();
 }
 
 void Form1::mReverseNotesClick() {
     GiveFocusToBoard();
+    const Song before = song_;
     ReverseNotes(song_, edit_);
+    CommitChange(before, QStringLiteral("Reverse Notes"));
     board_->DrawBoard();
 }
 
@@ -505,7 +584,9 @@ void Form1::SetInstrumentList(int instrument) {
 
 void Form1::Combo1Click() {
     const int instrument = Combo1->currentIndex();
+    const Song before = song_;
     ApplyInstrumentChoice(song_, edit_, instrument);
+    CommitChange(before, QStringLiteral("Instrument"));
     sender_.MsgTrack = edit_.EditTrack;
     sender_.SendProgram(instrument);
     if (!QuietInstrument) {
@@ -593,6 +674,7 @@ void Form1::PlayAndStopClick(int index) {
 }
 
 void Form1::LockControls(bool locked) {
+    controlsLocked_ = locked;
     for (QWidget* control : {FunctionsFrame, EditTrackFrame, MuteTrackFrame, TransposeFrame,
                              static_cast<QWidget*>(Combo1), static_cast<QWidget*>(RewindBut)}) {
         control->setEnabled(!locked);
@@ -601,6 +683,7 @@ void Form1::LockControls(bool locked) {
                           menu_->mExporttoMidi, menu_->mFlipNotes, menu_->mReverseNotes}) {
         item->setEnabled(!locked);
     }
+    UpdateUndoMenu();
 }
 
 // The window's part of starting play: the view moves to the start position, the board is redrawn
@@ -699,6 +782,10 @@ void Form1::mNewClick() {
     board_->DrawBoard();
     GiveFocusToBoard();
     QuietInstrument = false;
+    history_.Clear();
+    recovery_->SongSaved();
+    fromUnsavedSong_ = false;
+    UpdateUndoMenu();
 }
 
 void Form1::mOpenClick() {
@@ -724,19 +811,33 @@ void Form1::LoadProject() {
         return;
     }
     SongPath_ = FilePath;
-    song_ = *loaded.song;
-    if (loaded.hadTempo) {
-        SetTempoBar(song_.Tempo);
+    ShowLoadedSong(*loaded.song, loaded.hadTempo);
+    ReturnViewToStart();
+    SetCaption();
+    history_.Clear();
+    if (recovery_) {
+        recovery_->SongSaved();
     }
-    // The list shows the edit track's instrument and its set-up goes out, but the opened notes
-    // keep the instruments they were saved with, whatever steps are selected.
+    fromUnsavedSong_ = false;
+    UpdateUndoMenu();
+}
+
+// Puts a whole song on screen: the tempo bar and label (when the song brings its tempo), the
+// instrument list and the edit track's set-up. The notes keep the instruments they hold, whatever
+// steps are selected.
+void Form1::ShowLoadedSong(const Song& song, bool withTempo) {
+    const std::int16_t tempo = song_.Tempo;
+    song_ = song;
+    if (withTempo) {
+        SetTempoBar(song_.Tempo);
+    } else {
+        song_.Tempo = tempo;
+    }
     QuietInstrument = true;
     Combo1->setCurrentIndex(song_.TrackInst[edit_.EditTrack]);
     sender_.MsgTrack = edit_.EditTrack;
     sender_.SendProgram(song_.TrackInst[edit_.EditTrack]);
     QuietInstrument = false;
-    ReturnViewToStart();
-    SetCaption();
 }
 
 void Form1::SaveProject() {
@@ -748,6 +849,12 @@ void Form1::SaveProject() {
     }
     SongPath_ = FilePath;
     SetCaption();
+    recovery_->SongSaved();
+    if (fromUnsavedSong_) {
+        recovery_->Discard(recovery_->UnsavedPath());
+        fromUnsavedSong_ = false;
+    }
+    UpdateUndoMenu();
 }
 
 void Form1::mSaveClick() {
@@ -825,6 +932,70 @@ void Form1::FormResize() {
     GiveFocusToBoard();
 }
 
+// --- Undo, redo and recovery
+
+// A change took the song from `before` to what it is now: one step of the history, and a copy of
+// the unsaved song is due.
+void Form1::CommitChange(const Song& before, const QString& label) {
+    if (history_.Record(before, song_, label.toStdString())) {
+        SongChangedOutsideHistory();
+        UpdateUndoMenu();
+    }
+}
+
+void Form1::SongChangedOutsideHistory() {
+    if (recovery_) {
+        recovery_->SongChanged();
+    }
+}
+
+void Form1::UpdateUndoMenu() {
+    const QString undo = QString::fromStdString(history_.UndoLabel());
+    const QString redo = QString::fromStdString(history_.RedoLabel());
+    menu_->mUndo->setText(undo.isEmpty() ? QStringLiteral("&Undo")
+                                         : QStringLiteral("&Undo ") + undo);
+    menu_->mRedo->setText(redo.isEmpty() ? QStringLiteral("&Redo")
+                                         : QStringLiteral("&Redo ") + redo);
+    menu_->mUndo->setEnabled(!controlsLocked_ && history_.CanUndo());
+    menu_->mRedo->setEnabled(!controlsLocked_ && history_.CanRedo());
+    menu_->mRecoverUnsaved->setEnabled(!controlsLocked_ && recovery_ && recovery_->UnsavedSong());
+}
+
+void Form1::mUndoClick() {
+    if (Playing || board_->mouse.MouseIsDown) {
+        return;
+    }
+    if (const std::optional<Song> song = history_.Undo(song_)) {
+        ShowLoadedSong(*song, true);
+        board_->DrawBoard();
+        SongChangedOutsideHistory();
+    }
+    UpdateUndoMenu();
+}
+
+void Form1::mRedoClick() {
+    if (Playing || board_->mouse.MouseIsDown) {
+        return;
+    }
+    if (const std::optional<Song> song = history_.Redo(song_)) {
+        ShowLoadedSong(*song, true);
+        board_->DrawBoard();
+        SongChangedOutsideHistory();
+    }
+    UpdateUndoMenu();
+}
+
+void Form1::mRecoverUnsavedClick() {
+    if (Playing) {
+        return;
+    }
+    if (const std::optional<QString> unsaved = recovery_->UnsavedSong()) {
+        ReplaceSongUntitled(*unsaved);
+        fromUnsavedSong_ = recovery_->UnsavedSong().has_value();
+        UpdateUndoMenu();
+    }
+}
+
 // --- About
 
 void Form1::mnuhlpaboutClick() {
@@ -853,6 +1024,9 @@ void Form1::ShutDown() {
     shutDown_ = true;
     transport_->Shutdown();
     output_.Close();
+    if (recovery_) {
+        recovery_->End();
+    }
     if (about_) {
         about_->close();
     }

@@ -2,6 +2,7 @@
 
 #include "editing/clipboard.h"
 #include "editing/edit_state.h"
+#include "editing/song_history.h"
 #include "midi/channel_sender.h"
 #include "playback/play_clock.h"
 #include "playback/transport.h"
@@ -14,6 +15,7 @@
 #include <array>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QComboBox;
@@ -33,6 +35,7 @@ class MidiOutput;
 class RowLabelBar;
 class RulerOverlay;
 class ShapeWidget;
+class SongRecovery;
 
 // What the window is started with. The output and the dialogs belong to the caller and outlive
 // the window.
@@ -44,6 +47,7 @@ struct Form1Options {
                              // folder cannot hold
     QString commandLinePath; // the project named on the command line, or empty
     QString keyStorePath;    // where the system information program's keys are kept
+    QString dataDir;         // where copies of the unsaved song are kept; none when empty
 };
 
 // The main window: owns the song, the edit state, the clipboard, the board with its view, the
@@ -62,6 +66,8 @@ public:
     QString SongPath() const { return SongPath_; }
     bool IsPlaying() const { return Playing; }
     const Transport& Player() const { return *transport_; }
+    const SongHistory& History() const { return history_; }
+    SongRecovery* Recovery() const { return recovery_.get(); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -101,6 +107,9 @@ private:
     void mExporttoMidiClick();
     void mExitClick();
     void mnuhlpaboutClick();
+    void mUndoClick();
+    void mRedoClick();
+    void mRecoverUnsavedClick();
     void FormResize();
 
     void SetTempoBar(int tempo);
@@ -113,6 +122,12 @@ private:
     void OnFinished(const DrumStates& drum);
     void SaveProject();
     void LoadProject();
+    void ShowLoadedSong(const Song& song, bool withTempo);
+    void ReplaceSongUntitled(const QString& path);
+    void OfferCrashRecovery(const QString& path);
+    void CommitChange(const Song& before, const QString& label);
+    void SongChangedOutsideHistory();
+    void UpdateUndoMenu();
     void ReturnViewToStart();
     void SetCaption();
     void GiveFocusToBoard();
@@ -130,10 +145,15 @@ private:
     std::unique_ptr<BoardController> board_;
     std::unique_ptr<MainMenu> menu_;
     std::unique_ptr<AboutWindow> about_;
+    SongHistory history_;
+    std::unique_ptr<SongRecovery> recovery_;
+    std::optional<Song> tempoGestureStart_;
+    bool fromUnsavedSong_ = false; // the song on screen came from the closed session's copy
     QString keyStorePath_;
 
     bool QuietInstrument = false;
     bool Playing = false;
+    bool controlsLocked_ = false; // while playing, the commands that change the song are off
     QString AppDir;
     QString SongPath_;
     QString FilePath;

@@ -79,8 +79,9 @@ int PlayCommand(const std::string& songPath, int device) {
 
 int RunWindow(int argc, char* argv[], const std::vector<std::string>& arguments) {
     QApplication app(argc, argv);
+    // Settings go to ~/.config/tolvane-corlune, copies of unsaved songs to
+    // ~/.local/share/tolvane-corlune.
     QApplication::setApplicationName(QStringLiteral("tolvane-corlune"));
-    QApplication::setOrganizationName(QStringLiteral("tolvane-corlune"));
 
     tolvane::MidiOutput output(
         std::make_unique<tolvane::SystemPortFactory>(tolvane::SynthSettings::FromEnvironment()),
@@ -92,6 +93,7 @@ int RunWindow(int argc, char* argv[], const std::vector<std::string>& arguments)
     options.appDir = QCoreApplication::applicationDirPath();
     options.configDir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     options.keyStorePath = tolvane::KeyStore::DefaultPath();
+    options.dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (const auto path = tolvane::ProjectPathArgument(arguments)) {
         options.commandLinePath = QString::fromLocal8Bit(path->c_str());
     }

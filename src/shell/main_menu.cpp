@@ -18,6 +18,7 @@ MainMenu::MainMenu(QMenuBar* bar) {
     mSave = mFile->addAction(QStringLiteral("&Save"));
     mSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     mSaveAs = mFile->addAction(QStringLiteral("Save as..."));
+    mRecoverUnsaved = mFile->addAction(QStringLiteral("Recover Unsaved Song"));
     mFile->addSeparator();
     n551 = mFile->addMenu(QStringLiteral("&Export"));
     AddLauncher(n551, QStringLiteral("&Write CD"), QStringLiteral("Tolvane DiscForge.exe"));
@@ -27,6 +28,13 @@ MainMenu::MainMenu(QMenuBar* bar) {
     mFile->addSeparator();
     mExit = mFile->addAction(QStringLiteral("E&xit"));
     mExit->setShortcut(QKeySequence(Qt::Key_F4));
+
+    mEdit = bar->addMenu(QStringLiteral("&Edit"));
+    mUndo = mEdit->addAction(QStringLiteral("&Undo"));
+    mUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    mRedo = mEdit->addAction(QStringLiteral("&Redo"));
+    mRedo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
 
     midi_devices = bar->addMenu(QStringLiteral("&MIDI Device"));
     FillDevices({});

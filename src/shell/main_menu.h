@@ -27,9 +27,14 @@ public:
     QAction* mOpen;
     QAction* mSave;
     QAction* mSaveAs;
+    QAction* mRecoverUnsaved;
     QMenu* n551; // "&Export"
     QAction* mExporttoMidi;
     QAction* mExit;
+
+    QMenu* mEdit;
+    QAction* mUndo;
+    QAction* mRedo;
 
     QMenu* midi_devices;
     QList<QAction*> Device; // item 0 "MIDI Mapper", item k + 1 the system's output k

@@ -7,6 +7,7 @@
 #include "midi/recording_port_factory.h"
 #include "shell/dialogs.h"
 #include "shell/form1.h"
+#include "test_support/qt_printers.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -20,10 +21,11 @@ namespace tolvane {
 
 class ScriptedDialogs : public Dialogs {
 public:
-    QStringList messages;          // every message shown, in order
-    std::deque<bool> okAnswers;    // answers to AskOkCancel; OK when none is left
-    std::deque<QString> fileNames; // answers to the file dialogs; cancelled when none is left
-    QStringList fileDialogTitles;  // every file dialog's title, in order
+    QStringList messages;            // every message shown, in order
+    std::deque<bool> okAnswers;      // answers to AskOkCancel; OK when none is left
+    std::deque<bool> restoreAnswers; // answers to AskRestoreDiscard; Discard when none is left
+    std::deque<QString> fileNames;   // answers to the file dialogs; cancelled when none is left
+    QStringList fileDialogTitles;    // every file dialog's title, in order
     QStringList fileDialogFilters;
 
     void ShowMessage(const QString& text) override { messages << text; }
@@ -34,6 +36,15 @@ public:
         }
         const bool answer = okAnswers.front();
         okAnswers.pop_front();
+        return answer;
+    }
+    bool AskRestoreDiscard(const QString& text) override {
+        messages << text;
+        if (restoreAnswers.empty()) {
+            return false;
+        }
+        const bool answer = restoreAnswers.front();
+        restoreAnswers.pop_front();
         return answer;
     }
     QString AskOpenFileName(const QString& title, const QString& filter,
@@ -62,6 +73,8 @@ struct TestWindowOptions {
     std::vector<std::string> deviceNames;
     int synthOpenResult = 0;
     QString commandLinePath;
+    QString dataDir;                 // the recovery folder; a temporary one when empty
+    std::deque<bool> restoreAnswers; // answers to the offers of start-up
 };
 
 class TestWindow {
@@ -78,6 +91,9 @@ public:
         form.configDir = folder.filePath(QStringLiteral("config"));
         form.keyStorePath = folder.filePath(QStringLiteral("config/registry.ini"));
         form.commandLinePath = options.commandLinePath;
+        dialogs.restoreAnswers = options.restoreAnswers;
+        form.dataDir =
+            options.dataDir.isEmpty() ? folder.filePath(QStringLiteral("data")) : options.dataDir;
         window = std::make_unique<Form1>(form);
     }
 

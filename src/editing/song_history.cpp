@@ -1,0 +1,44 @@
+#include "editing/song_history.h"
+
+#include <utility>
+
+namespace tolvane {
+
+bool SongHistory::Record(const Song& before, const Song& after, std::string label) {
+    if (before == after || limit_ == 0) {
+        return false;
+    }
+    undo_.push_back({before, std::move(label)});
+    while (undo_.size() > limit_) {
+        undo_.pop_front();
+    }
+    redo_.clear();
+    return true;
+}
+
+std::optional<Song> SongHistory::Undo(const Song& current) {
+    if (undo_.empty()) {
+        return std::nullopt;
+    }
+    Step step = std::move(undo_.back());
+    undo_.pop_back();
+    redo_.push_back({current, step.Label});
+    return std::move(step.Other);
+}
+
+std::optional<Song> SongHistory::Redo(const Song& current) {
+    if (redo_.empty()) {
+        return std::nullopt;
+    }
+    Step step = std::move(redo_.back());
+    redo_.pop_back();
+    undo_.push_back({current, step.Label});
+    return std::move(step.Other);
+}
+
+void SongHistory::Clear() {
+    undo_.clear();
+    redo_.clear();
+}
+
+} // namespace tolvane
