@@ -526,52 +526,38 @@ void Form1::CutButClick() {
     board_->DrawBoard();
 }
 
-void Form1::PasteButClick() {
+// A command that changes the song: the board takes the focus first, the change becomes a step of
+// the history, and the board is redrawn.
+void Form1::ChangeSong(const QString& label, const std::function<void()>& change) {
     GiveFocusToBoard();
     const Song before = song_;
-    PasteOverwrite(song_, edit_, clipboard_);
-    CommitChange(before, QStringLiteral("Paste"));
+    change();
+    CommitChange(before, label);
     board_->DrawBoard();
+}
+
+void Form1::PasteButClick() {
+    ChangeSong(QStringLiteral("Paste"), [this] { PasteOverwrite(song_, edit_, clipboard_); });
 }
 
 void Form1::PasteIntoButClick() {
-    GiveFocusToBoard();
-    const Song before = song_;
-    PasteInsert(song_, edit_, clipboard_);
-    CommitChange(before, QStringLiteral("Paste (Insert)"));
-    board_->DrawBoard();
+    ChangeSong(QStringLiteral("Paste (Insert)"), [this] { PasteInsert(song_, edit_, clipboard_); });
 }
 
 void Form1::InsertColumnButClick() {
-    GiveFocusToBoard();
-    const Song before = song_;
-    InsertSpace(song_, edit_);
-    CommitChange(before, QStringLiteral("Insert Space"));
-    board_->DrawBoard();
+    ChangeSong(QStringLiteral("Insert Space"), [this] { InsertSpace(song_, edit_); });
 }
 
 void Form1::TransposeButClick(int index) {
-    GiveFocusToBoard();
-    const Song before = song_;
-    Transpose(song_, edit_, index);
-    CommitChange(before, QStringLiteral("Transpose"));
-    board_->DrawBoard();
+    ChangeSong(QStringLiteral("Transpose"), [this, index] { Transpose(song_, edit_, index); });
 }
 
 void Form1::mFlipNotesClick() {
-    GiveFocusToBoard();
-    const Song before = song_;
-    FlipNotes(song_, edit_);
-    CommitChange(before, QStringLiteral("Flip Notes"));
-    board_->DrawBoard();
+    ChangeSong(QStringLiteral("Flip Notes"), [this] { FlipNotes(song_, edit_); });
 }
 
 void Form1::mReverseNotesClick() {
-    GiveFocusToBoard();
-    const Song before = song_;
-    ReverseNotes(song_, edit_);
-    CommitChange(before, QStringLiteral("Reverse Notes"));
-    board_->DrawBoard();
+    ChangeSong(QStringLiteral("Reverse Notes"), [this] { ReverseNotes(song_, edit_); });
 }
 
 // --- Instruments and tracks

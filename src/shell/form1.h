@@ -14,6 +14,7 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -125,6 +126,7 @@ private:
     void ShowLoadedSong(const Song& song, bool withTempo);
     void ReplaceSongUntitled(const QString& path);
     void OfferCrashRecovery(const QString& path);
+    void ChangeSong(const QString& label, const std::function<void()>& change);
     void CommitChange(const Song& before, const QString& label);
     void SongChangedOutsideHistory();
     void UpdateUndoMenu();
