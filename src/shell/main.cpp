@@ -9,16 +9,19 @@
 #include "shell/dialogs.h"
 #include "shell/form1.h"
 #include "shell/splash_window.h"
+#include "shell/termination_signals.h"
 
 #include <QApplication>
 #include <QStandardPaths>
 
 #include <atomic>
+#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +57,18 @@ extern "C" void RequestStop(int) {
     stopRequested = true;
 }
 
+// A device number as the MIDI Device menu counts them: 0 the built-in synthesizer, k the system's
+// output k - 1. Nothing for text that is not a whole number of 0 or more.
+std::optional<int> ParseDeviceNumber(const std::string& text) {
+    int number = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, number);
+    if (text.empty() || error != std::errc() || stop != end || number < 0) {
+        return std::nullopt;
+    }
+    return number;
+}
+
 int PlayCommand(const std::string& songPath, int device) {
     const tolvane::LoadResult loaded = tolvane::LoadProject(songPath, tolvane::DefaultTempo);
     if (!loaded.song) {
@@ -63,6 +78,16 @@ int PlayCommand(const std::string& songPath, int device) {
     tolvane::MidiOutput output(
         std::make_unique<tolvane::SystemPortFactory>(tolvane::SynthSettings::FromEnvironment()),
         MidiLogPath());
+    if (device > output.DeviceCount()) {
+        std::cerr << "tolvane-corlune: there is no MIDI device " << device << "; ";
+        if (output.DeviceCount() == 0) {
+            std::cerr << "the only one is 0, the built-in synthesizer\n";
+        } else {
+            std::cerr << "0 is the built-in synthesizer and 1 to " << output.DeviceCount()
+                      << " are the system's outputs\n";
+        }
+        return 3;
+    }
     const int rc = output.Open(device - 1);
     if (rc != 0) {
         std::cerr << "tolvane-corlune: Couldn't open midi out, rc = " << rc << " ("
@@ -97,13 +122,34 @@ int RunWindow(int argc, char* argv[], const std::vector<std::string>& arguments)
     if (const auto path = tolvane::ProjectPathArgument(arguments)) {
         options.commandLinePath = QString::fromLocal8Bit(path->c_str());
     }
+    // Ctrl+C in the terminal, or a polite kill, ends the program the way closing the window does:
+    // what sounds is switched off and the device is closed. A signal may be handled before the
+    // event loop runs, while the window is made or shown (or a start-up message waits for its
+    // OK); the program then ends as soon as it can.
+    tolvane::Form1* mainWindow = nullptr;
+    bool terminated = false;
+    const tolvane::TerminationSignals termination([&mainWindow, &terminated](int) {
+        terminated = true;
+        if (mainWindow != nullptr) {
+            mainWindow->close();
+        } else {
+            QCoreApplication::exit(0);
+        }
+    });
     tolvane::Form1 window(options);
+    mainWindow = &window;
+    if (terminated) {
+        return 0;
+    }
     dialogs.SetParent(&window);
     window.showMaximized();
     tolvane::ShowSplashBriefly([&window] {
         window.raise();
         window.activateWindow();
     });
+    if (terminated) {
+        return 0;
+    }
     return QApplication::exec();
 }
 
@@ -131,7 +177,15 @@ int main(int argc, char* argv[]) {
         if (first == "--play") {
             int device = 0;
             if (arguments.size() == 4 && arguments[2] == "--device") {
-                device = std::atoi(arguments[3].c_str());
+                const std::optional<int> number = ParseDeviceNumber(arguments[3]);
+                if (!number) {
+                    std::fprintf(stderr,
+                                 "tolvane-corlune: --device wants a device number, 0 or more, "
+                                 "not \"%s\"\n",
+                                 arguments[3].c_str());
+                    return 2;
+                }
+                device = *number;
             } else if (arguments.size() != 2) {
                 std::fputs(Usage, stderr);
                 return 2;

@@ -1,0 +1,78 @@
+#include "shell/termination_signals.h"
+
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+#include <utility>
+
+namespace tolvane {
+
+namespace {
+
+// A signal handler has no context of its own: the pipe's write end is the one value it needs.
+// Only a TerminationSignals object sets it, for its lifetime.
+volatile std::sig_atomic_t signalPipe = -1;
+
+// Async-signal-safe: one byte into a non-blocking pipe. A full pipe drops the byte, which loses
+// nothing, as bytes already waiting carry the same request.
+extern "C" void WriteSignalNumber(int signal) {
+    const int savedErrno = errno;
+    const auto byte = static_cast<unsigned char>(signal);
+    [[maybe_unused]] const ssize_t written = ::write(signalPipe, &byte, 1);
+    errno = savedErrno;
+}
+
+} // namespace
+
+TerminationSignals::TerminationSignals(std::function<void(int)> received, QObject* parent)
+    : QObject(parent), received_(std::move(received)) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
+        return;
+    }
+    readEnd_ = ends[0];
+    writeEnd_ = ends[1];
+    signalPipe = writeEnd_;
+
+    struct sigaction action {};
+    action.sa_handler = WriteSignalNumber;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    if (::sigaction(SIGINT, &action, &oldInterrupt_) != 0) {
+        return;
+    }
+    if (::sigaction(SIGTERM, &action, &oldTerminate_) != 0) {
+        ::sigaction(SIGINT, &oldInterrupt_, nullptr);
+        return;
+    }
+    active_ = true;
+    notifier_ = new QSocketNotifier(readEnd_, QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, [this] { ReadPending(); });
+}
+
+TerminationSignals::~TerminationSignals() {
+    if (active_) {
+        ::sigaction(SIGINT, &oldInterrupt_, nullptr);
+        ::sigaction(SIGTERM, &oldTerminate_, nullptr);
+    }
+    delete notifier_;
+    signalPipe = -1;
+    if (readEnd_ >= 0) {
+        ::close(readEnd_);
+        ::close(writeEnd_);
+    }
+}
+
+void TerminationSignals::ReadPending() {
+    unsigned char bytes[16];
+    ssize_t count = 0;
+    while ((count = ::read(readEnd_, bytes, sizeof bytes)) > 0) {
+        for (ssize_t i = 0; i < count; ++i) {
+            received_(bytes[i]);
+        }
+    }
+}
+
+} // namespace tolvane

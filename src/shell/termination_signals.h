@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QObject>
+
+#include <csignal>
+#include <functional>
+
+class QSocketNotifier;
+
+namespace tolvane {
+
+// SIGINT and SIGTERM brought to the window thread: while the object lives, each such signal calls
+// `received` there, through the event loop, instead of ending the process where it stands. The
+// window then quits as if it were closed, so sounding notes are switched off and the device is
+// closed. The previous handlers come back when the object goes. One object at a time.
+class TerminationSignals : public QObject {
+public:
+    explicit TerminationSignals(std::function<void(int signal)> received,
+                                QObject* parent = nullptr);
+    ~TerminationSignals() override;
+    TerminationSignals(const TerminationSignals&) = delete;
+    TerminationSignals& operator=(const TerminationSignals&) = delete;
+
+    // False when the handlers could not be installed; the signals then keep their old effect.
+    bool IsActive() const { return active_; }
+
+private:
+    void ReadPending();
+
+    std::function<void(int)> received_;
+    int readEnd_ = -1;
+    int writeEnd_ = -1;
+    bool active_ = false;
+    struct sigaction oldInterrupt_ {};
+    struct sigaction oldTerminate_ {};
+    QSocketNotifier* notifier_ = nullptr;
+};
+
+} // namespace tolvane
