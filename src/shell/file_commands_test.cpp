@@ -201,7 +201,7 @@ TEST_F(FileCommandsTest, NewAnsweredCancelChangesNothing) {
 
 class NewCommandTest : public FileCommandsTest {
 protected:
-    NewCommandTest() : FileCommandsTest(TestWindowOptions{{"Port A"}, 0, {}}) {}
+    NewCommandTest() : FileCommandsTest(TestWindowOptions::WithDevices({"Port A"})) {}
 };
 
 TEST_F(NewCommandTest, ClearsTheSongAndResetsTracksTempoAndViewButKeepsTheWorkingState) {
@@ -585,7 +585,7 @@ TEST_F(CommandLineOpenTest, AnExistingProjectOpensAtStartUp) {
     const Song sample = SampleSong();
     const QString path = Write(QStringLiteral("start.mia"), FormatProject(sample));
 
-    TestWindow test(TestWindowOptions{{}, 0, path});
+    TestWindow test(TestWindowOptions::WithProject(path));
     Form1& window = *test.window;
 
     EXPECT_TRUE(window.CurrentSong() == sample);
@@ -618,7 +618,7 @@ TEST_F(CommandLineOpenTest, AMissingOrDamagedProjectLeavesTheEmptySong) {
         {"damaged", Write(QStringLiteral("damaged.mia"), "-1\r\n0\r\n-1\r\n"), true},
     };
     for (const Case& c : cases) {
-        TestWindow test(TestWindowOptions{{}, 0, c.path});
+        TestWindow test(TestWindowOptions::WithProject(c.path));
         Form1& window = *test.window;
 
         EXPECT_TRUE(window.CurrentSong() == Song{}) << c.name;

@@ -77,7 +77,7 @@ TEST(TerminationSignalsTest, ASignalDuringPlayEndsEveryNoteBeforeTheDeviceCloses
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QByteArray::fromStdString(FormatProject(song)));
     }
-    TestWindow test(TestWindowOptions{{}, 0, path});
+    TestWindow test(TestWindowOptions::WithProject(path));
     Form1& window = *test.window;
     window.show();
     const TerminationSignals termination([&window](int) { window.close(); });

@@ -75,6 +75,23 @@ struct TestWindowOptions {
     QString commandLinePath;
     QString dataDir;                 // the recovery folder; a temporary one when empty
     std::deque<bool> restoreAnswers; // answers to the offers of start-up
+
+    static TestWindowOptions WithDevices(std::vector<std::string> names) {
+        TestWindowOptions options;
+        options.deviceNames = std::move(names);
+        return options;
+    }
+    static TestWindowOptions WithProject(QString path) {
+        TestWindowOptions options;
+        options.commandLinePath = std::move(path);
+        return options;
+    }
+    static TestWindowOptions InDataFolder(QString folder, std::deque<bool> restoreAnswers = {}) {
+        TestWindowOptions options;
+        options.dataDir = std::move(folder);
+        options.restoreAnswers = std::move(restoreAnswers);
+        return options;
+    }
 };
 
 class TestWindow {

@@ -175,13 +175,6 @@ TEST_F(UndoTest, UndoIsUnavailableDuringPlay) {
 
 // --- Recovery of unsaved songs
 
-TestWindowOptions InFolder(const QString& dataDir, std::deque<bool> restoreAnswers = {}) {
-    TestWindowOptions options;
-    options.dataDir = dataDir;
-    options.restoreAnswers = std::move(restoreAnswers);
-    return options;
-}
-
 std::string FileText(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -210,12 +203,12 @@ TEST(RecoveryTest, AWindowClosedUnsavedLeavesItsSongToRecover) {
     QTemporaryDir data;
     std::string unsaved;
     {
-        TestWindow test(InFolder(data.path()));
+        TestWindow test(TestWindowOptions::InDataFolder(data.path()));
         QTest::mouseClick(test.window->Board(), Qt::LeftButton, {}, Cell(5, 7));
         unsaved = FormatProject(test.window->CurrentSong());
         test.window->close();
     }
-    TestWindow next(InFolder(data.path()));
+    TestWindow next(TestWindowOptions::InDataFolder(data.path()));
     EXPECT_TRUE(next.dialogs.messages.isEmpty()) << "a clean shut-down offers nothing at start";
     QAction* recover = next.window->Menu().mRecoverUnsaved;
     ASSERT_TRUE(recover->isEnabled());
@@ -248,7 +241,7 @@ TEST(RecoveryDeathTest, AfterAKillTheNextStartOffersTheSongOnce) {
 
     EXPECT_EXIT(
         {
-            TestWindow test(InFolder(data));
+            TestWindow test(TestWindowOptions::InDataFolder(data));
             test.window->show();
             QTest::mouseClick(test.window->Board(), Qt::LeftButton, {}, Cell(3, 4));
             test.window->Recovery()->WriteNow();
@@ -259,7 +252,7 @@ TEST(RecoveryDeathTest, AfterAKillTheNextStartOffersTheSongOnce) {
     Song drawn; // what the killed session drew: step 3, view row 4 = row 59 at start-up
     drawn.NoteGrid[0][3] = 59;
     {
-        TestWindow next(InFolder(data, {true}));
+        TestWindow next(TestWindowOptions::InDataFolder(data, {true}));
         ASSERT_EQ(next.dialogs.messages.size(), 1);
         EXPECT_TRUE(next.dialogs.messages[0].startsWith(
             QStringLiteral("Tolvane Corlune Pro did not shut down properly last time.")));
@@ -267,7 +260,7 @@ TEST(RecoveryDeathTest, AfterAKillTheNextStartOffersTheSongOnce) {
         EXPECT_TRUE(next.window->SongPath().isEmpty()) << "a restored song is untitled";
         next.window->close();
     }
-    TestWindow third(InFolder(data));
+    TestWindow third(TestWindowOptions::InDataFolder(data));
     EXPECT_TRUE(third.dialogs.messages.isEmpty()) << "the offer comes once";
 }
 
@@ -283,7 +276,7 @@ TEST(RecoveryTest, ADamagedCopyIsReportedAndDiscarded) {
     copy.write("1,2,3\r\n");
     copy.close();
 
-    TestWindow test(InFolder(data.path(), {true}));
+    TestWindow test(TestWindowOptions::InDataFolder(data.path(), {true}));
     ASSERT_EQ(test.dialogs.messages.size(), 2);
     EXPECT_TRUE(
         test.dialogs.messages[1].startsWith(QStringLiteral("The unsaved song could not be read")));
