@@ -77,6 +77,10 @@ void BoardController::DrawBoard() {
     const BoardMarks marks{edit_.EditTrack, edit_.SelStart, edit_.SelEnd, edit_.InsertPos,
                            edit_.Hidden};
     surface.DrawBoard(song_, view, RowIsSharp, marks, UseAlpha);
+    // Whatever redrew the board during play (a scroll, a resize, the alpha option, a track hidden
+    // after Stop), the column saved under the cursor may no longer match it and must not be put
+    // back.
+    view.BoardDirty = true;
     ShowImage();
 }
 

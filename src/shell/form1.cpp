@@ -106,7 +106,7 @@ Form1::Form1(const Form1Options& options, QWidget* parent)
     resize(Px(10665), Px(8190));
 
     transport_ = std::make_unique<Transport>(
-        output_, playClock_,
+        output_, options.playClock != nullptr ? *options.playClock : steadyClock_,
         TransportCallbacks{[this](int playStep) {
                                QMetaObject::invokeMethod(
                                    this, [this, playStep] { OnStepSent(playStep); },
@@ -462,20 +462,20 @@ void Form1::ConnectControls() {
     connect(MusicBox, &BoardWidget::MousePressed, this,
             [this](double x, double y, int button, int buttons) {
                 const Song before = song_;
-                board_->mouse.Press(board_->Window(), Playing, {x, y, button, buttons});
+                board_->mouse.Press(board_->Window(), BoardBusy(), {x, y, button, buttons});
                 CommitChange(before, QStringLiteral("Erase Note"));
             });
     connect(MusicBox, &BoardWidget::MouseMoved, this, [this](double x, double y, int buttons) {
-        board_->mouse.Move(board_->Window(), Playing, {x, y, 0, buttons});
+        board_->mouse.Move(board_->Window(), BoardBusy(), {x, y, 0, buttons});
     });
     connect(MusicBox, &BoardWidget::MouseReleased, this,
             [this](double x, double y, int button, int buttons) {
                 const Song before = song_;
-                board_->mouse.Release(board_->Window(), Playing, {x, y, button, buttons});
+                board_->mouse.Release(board_->Window(), BoardBusy(), {x, y, button, buttons});
                 CommitChange(before, QStringLiteral("Draw Note"));
             });
     connect(TopBarOverlay, &RulerOverlay::pressed, this,
-            [this](double x) { board_->mouse.RulerPress(board_->Window(), Playing, x); });
+            [this](double x) { board_->mouse.RulerPress(board_->Window(), BoardBusy(), x); });
 
     connect(menu_->mNew, &QAction::triggered, this, [this] { mNewClick(); });
     connect(menu_->mOpen, &QAction::triggered, this, [this] { mOpenClick(); });
@@ -491,6 +491,12 @@ void Form1::ConnectControls() {
     connect(menu_->mUndo, &QAction::triggered, this, [this] { mUndoClick(); });
     connect(menu_->mRedo, &QAction::triggered, this, [this] { mRedoClick(); });
     connect(menu_->mRecoverUnsaved, &QAction::triggered, this, [this] { mRecoverUnsavedClick(); });
+}
+
+// The board and its back buffer belong to the play cursor until the end-of-play redraw, also
+// while play finishes after Stop: a drag on the board would share the back buffer with it.
+bool Form1::BoardBusy() const {
+    return playInProgress_;
 }
 
 void Form1::GiveFocusToBoard() {
@@ -644,11 +650,12 @@ void Form1::ReturnViewToStart() {
 void Form1::PlayAndStopClick(int index) {
     GiveFocusToBoard();
     if (index == 0) {
-        if (transport_->State() != TransportState::Idle) {
+        if (playInProgress_) {
             // Play is already under way or finishing: the click changes nothing.
             PlayAndStop[Playing ? 0 : 1]->setChecked(true);
             return;
         }
+        playInProgress_ = true;
         Playing = true;
         LockControls(true);
         PlayLoopStarted();
@@ -680,9 +687,9 @@ void Form1::PlayLoopStarted() {
     if (view.MoveToStartPosition(edit_.InsertPos)) {
         board_->SetHScroll1Value(view.FirstStep + view.HScrollBias);
     }
+    board_->DrawBoard();
     view.BoardDirty = false;
     board_->CursorSaved = false;
-    board_->DrawBoard();
     transport_->Play(song_, edit_.Hidden, edit_.InsertionStep(), sender_.Drum);
 }
 
@@ -706,6 +713,7 @@ void Form1::OnFinished(const DrumStates& drum) {
     }
     sender_.Drum = drum;
     board_->DrawBoard();
+    playInProgress_ = false;
 }
 
 // --- MIDI device and options

@@ -49,6 +49,7 @@ struct Form1Options {
     QString commandLinePath; // the project named on the command line, or empty
     QString keyStorePath;    // where the system information program's keys are kept
     QString dataDir;         // where copies of the unsaved song are kept; none when empty
+    PlayClock* playClock = nullptr; // the time of play; none: the steady clock
 };
 
 // The main window: owns the song, the edit state, the clipboard, the board with its view, the
@@ -66,6 +67,8 @@ public:
     BoardWidget* Board() const { return MusicBox; }
     QString SongPath() const { return SongPath_; }
     bool IsPlaying() const { return Playing; }
+    // From the Play click until the end-of-play redraw, also while play is finishing after Stop.
+    bool PlayInProgress() const { return playInProgress_; }
     const Transport& Player() const { return *transport_; }
     const SongHistory& History() const { return history_; }
     SongRecovery* Recovery() const { return recovery_.get(); }
@@ -133,6 +136,7 @@ private:
     void ReturnViewToStart();
     void SetCaption();
     void GiveFocusToBoard();
+    bool BoardBusy() const;
     void ShutDown();
 
     MidiOutput& output_;
@@ -142,7 +146,7 @@ private:
     Clipboard clipboard_;
     ChannelSender sender_;
     std::unique_ptr<DeviceChooser> devices_;
-    SteadyPlayClock playClock_;
+    SteadyPlayClock steadyClock_;
     std::unique_ptr<Transport> transport_;
     std::unique_ptr<BoardController> board_;
     std::unique_ptr<MainMenu> menu_;
@@ -156,6 +160,7 @@ private:
     bool QuietInstrument = false;
     bool Playing = false;
     bool controlsLocked_ = false; // while playing, the commands that change the song are off
+    bool playInProgress_ = false;
     QString AppDir;
     QString SongPath_;
     QString FilePath;

@@ -75,6 +75,14 @@ struct TestWindowOptions {
     QString commandLinePath;
     QString dataDir;                 // the recovery folder; a temporary one when empty
     std::deque<bool> restoreAnswers; // answers to the offers of start-up
+    // The program's and the configuration folder; empty: folders inside the window's own
+    // temporary folder.
+    QString appDir;
+    QString configDir;
+    // The time of play (none: the steady clock) and the time the ports stamp their events with
+    // (none: the steady clock).
+    PlayClock* playClock = nullptr;
+    RecordingPort::Clock portClock;
 
     static TestWindowOptions WithDevices(std::vector<std::string> names) {
         TestWindowOptions options;
@@ -97,15 +105,19 @@ struct TestWindowOptions {
 class TestWindow {
 public:
     explicit TestWindow(const TestWindowOptions& options = {}) {
-        auto factory = std::make_unique<RecordingPortFactory>(options.deviceNames);
+        auto factory =
+            std::make_unique<RecordingPortFactory>(options.deviceNames, options.portClock);
         factory->SetOpenResult(-1, options.synthOpenResult);
         ports = factory.get();
         output = std::make_unique<MidiOutput>(std::move(factory));
         Form1Options form;
         form.output = output.get();
         form.dialogs = &dialogs;
-        form.appDir = folder.filePath(QStringLiteral("app"));
-        form.configDir = folder.filePath(QStringLiteral("config"));
+        form.appDir =
+            options.appDir.isEmpty() ? folder.filePath(QStringLiteral("app")) : options.appDir;
+        form.configDir = options.configDir.isEmpty() ? folder.filePath(QStringLiteral("config"))
+                                                     : options.configDir;
+        form.playClock = options.playClock;
         form.keyStorePath = folder.filePath(QStringLiteral("config/registry.ini"));
         form.commandLinePath = options.commandLinePath;
         dialogs.restoreAnswers = options.restoreAnswers;
