@@ -49,7 +49,8 @@ struct Form1Options {
     QString commandLinePath; // the project named on the command line, or empty
     QString keyStorePath;    // where the system information program's keys are kept
     QString dataDir;         // where copies of the unsaved song are kept; none when empty
-    PlayClock* playClock = nullptr; // the time of play; none: the steady clock
+    // The time of play; none: the steady clock.
+    PlayClock* playClock = nullptr;
 };
 
 // The main window: owns the song, the edit state, the clipboard, the board with its view, the
