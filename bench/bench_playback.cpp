@@ -1,13 +1,19 @@
 // Timing of live play: plays a song into a recording sink on the real clock and prints how late
 // each step's first message was against its due time, and the CPU time the play thread used.
-// Runs idle and while other threads repaint a board-sized image without pause, as the window does
-// while the board pages or a scroll bar is dragged.
+// Runs idle and while other threads repaint without pause, as the window does while the board
+// pages or a scroll bar is dragged: with the program's own DrawBoard of a full-HD board holding a
+// busy song (the view moving a step per repaint, as under a dragged thumb), or with a QPainter
+// stand-in of fills, lines and a translucent blit.
 //
 //   bench_playback [--steps N] [--tempo BPM] [--only KEY,KEY...]
 //
-// Keys: idle, r1, r2 (idle, 1 or 2 threads repainting), each also with -nort (no real-time
-// priority), -slack (timer slack only) and -untuned.
+// Keys: idle; d1, d2 (1 or 2 threads running DrawBoard); r1, r2 (1 or 2 threads of the QPainter
+// stand-in); each also with -nort (no real-time priority), -slack (timer slack only) and -untuned.
 
+#include "board/board_surface.h"
+#include "board/row_labels.h"
+#include "board/view_model.h"
+#include "busy_board.h"
 #include "playback/play_clock.h"
 #include "playback/tempo.h"
 #include "playback/transport.h"
@@ -79,9 +85,32 @@ private:
     MarkingClock& clock_;
 };
 
+// The window repainting the board: DrawBoard of a maximized full-HD window's board over a busy
+// song, the view one step further each time, with the insertion marker and part of the time a
+// selection in view, switching between hatched and blended overlays now and then.
+void DrawBoardContinuously(std::atomic<bool>& running, std::atomic<long>& frames) {
+    ViewModel view = ViewOf(FullHdBoard);
+    const Song song = BusySong(view);
+    const std::vector<bool> rowIsSharp = RowLabels{}.FillSideBar(view).RowIsSharp;
+    BoardMarks marks;
+    marks.InsertPos = 0;
+    marks.SelStart = 200;
+    marks.SelEnd = 500;
+    BoardSurface surface;
+    surface.Resize(view.W(), view.H());
+    const int positions = LastViewStep - view.ViewLastCol + 1;
+    long frame = 0;
+    while (running.load(std::memory_order_relaxed)) {
+        view.HScrollChanged(view.HScrollBias + static_cast<int>(frame % positions));
+        surface.DrawBoard(song, view, rowIsSharp, marks, (frame / 64) % 2 == 1);
+        ++frame;
+        frames.fetch_add(1, std::memory_order_relaxed);
+    }
+}
+
 // A stand-in for the window repainting the board: fills, grid lines, cells and a blit of a
 // 1600 x 1024 image, over and over.
-void RepaintBoard(std::atomic<bool>& running, std::atomic<long>& frames) {
+void RepaintWithPainter(std::atomic<bool>& running, std::atomic<long>& frames) {
     QImage board(1600, 1024, QImage::Format_ARGB32_Premultiplied);
     QImage back(1600, 1024, QImage::Format_ARGB32_Premultiplied);
     back.fill(QColor(40, 40, 40));
@@ -117,7 +146,10 @@ struct Figures {
     long frames = 0;
 };
 
-Figures PlayOnce(int steps, int tempo, int repaintThreads, const TransportOptions& options) {
+enum class Load { Board, Painter };
+
+Figures PlayOnce(int steps, int tempo, int repaintThreads, Load loadKind,
+                 const TransportOptions& options) {
     // Every track changes note at every step: 16 messages a step.
     Song song;
     for (int t = 0; t < TrackCount; ++t) {
@@ -165,7 +197,8 @@ Figures PlayOnce(int steps, int tempo, int repaintThreads, const TransportOption
     std::atomic<long> frames{0};
     std::vector<std::thread> load;
     for (int i = 0; i < repaintThreads; ++i) {
-        load.emplace_back(RepaintBoard, std::ref(running), std::ref(frames));
+        load.emplace_back(loadKind == Load::Board ? DrawBoardContinuously : RepaintWithPainter,
+                          std::ref(running), std::ref(frames));
     }
     const double processCpuBefore = CpuSeconds(RUSAGE_SELF);
     transport.Play(song, {}, 0, {});
@@ -191,14 +224,15 @@ double Percentile(std::vector<double> values, double fraction) {
 
 void Report(const char* name, const Figures& f) {
     const double cpuPerMinute = f.threadCpuSeconds / f.playSeconds * 60.0;
-    std::printf("%-34s steps %4zu  lateness ms: median %6.3f  p99 %6.3f  max %6.3f  min %6.3f\n",
+    std::printf("%-38s steps %4zu  lateness ms: median %6.3f  p99 %6.3f  max %6.3f  min %6.3f\n",
                 name, f.latenessMs.size(), Percentile(f.latenessMs, 0.5),
                 Percentile(f.latenessMs, 0.99), Percentile(f.latenessMs, 1.0),
                 Percentile(f.latenessMs, 0.0));
-    std::printf("%-34s play thread CPU %.4f s in %.1f s = %.3f s per minute (%.3f%% of a core)", "",
+    std::printf("%-38s play thread CPU %.4f s in %.1f s = %.3f s per minute (%.3f%% of a core)", "",
                 f.threadCpuSeconds, f.playSeconds, cpuPerMinute, cpuPerMinute / 60.0 * 100.0);
     if (f.frames > 0) {
-        std::printf("; %ld repaints", f.frames);
+        std::printf("; %ld repaints, %.0f a second", f.frames,
+                    static_cast<double>(f.frames) / f.playSeconds);
     } else {
         std::printf("; whole process %.4f s", f.processCpuSeconds);
     }
@@ -229,25 +263,31 @@ int main(int argc, char** argv) {
     const TransportOptions noRealTime{true, true, false};
     const TransportOptions slackOnly{true, false, false};
     const TransportOptions untuned{false, false, false};
+    using tolvane::Load;
     const struct {
         const char* key;
         const char* name;
         int repaintThreads;
+        Load load;
         TransportOptions options;
         bool byDefault;
     } runs[] = {
-        {"idle", "idle", 0, standard, true},
-        {"r1", "1 thread repainting", 1, standard, true},
-        {"r2", "2 threads repainting", 2, standard, true},
-        {"idle-nort", "idle, no real-time", 0, noRealTime, true},
-        {"r1-nort", "1 repainting, no real-time", 1, noRealTime, true},
-        {"r2-nort", "2 repainting, no real-time", 2, noRealTime, true},
-        {"idle-slack", "idle, timer slack only", 0, slackOnly, false},
-        {"r1-slack", "1 repainting, timer slack only", 1, slackOnly, false},
-        {"r2-slack", "2 repainting, timer slack only", 2, slackOnly, false},
-        {"idle-untuned", "idle, untuned", 0, untuned, false},
-        {"r1-untuned", "1 repainting, untuned", 1, untuned, false},
-        {"r2-untuned", "2 repainting, untuned", 2, untuned, false},
+        {"idle", "idle", 0, Load::Board, standard, true},
+        {"d1", "1 thread drawing the board", 1, Load::Board, standard, true},
+        {"d2", "2 threads drawing the board", 2, Load::Board, standard, true},
+        {"r1", "1 thread painting", 1, Load::Painter, standard, false},
+        {"r2", "2 threads painting", 2, Load::Painter, standard, false},
+        {"idle-nort", "idle, no real-time", 0, Load::Board, noRealTime, true},
+        {"d1-nort", "1 drawing the board, no real-time", 1, Load::Board, noRealTime, true},
+        {"d2-nort", "2 drawing the board, no real-time", 2, Load::Board, noRealTime, true},
+        {"r1-nort", "1 painting, no real-time", 1, Load::Painter, noRealTime, false},
+        {"r2-nort", "2 painting, no real-time", 2, Load::Painter, noRealTime, false},
+        {"idle-slack", "idle, timer slack only", 0, Load::Board, slackOnly, false},
+        {"d1-slack", "1 drawing the board, timer slack only", 1, Load::Board, slackOnly, false},
+        {"d2-slack", "2 drawing the board, timer slack only", 2, Load::Board, slackOnly, false},
+        {"idle-untuned", "idle, untuned", 0, Load::Board, untuned, false},
+        {"d1-untuned", "1 drawing the board, untuned", 1, Load::Board, untuned, false},
+        {"d2-untuned", "2 drawing the board, untuned", 2, Load::Board, untuned, false},
     };
     for (const auto& run : runs) {
         const bool chosen =
@@ -255,8 +295,8 @@ int main(int argc, char** argv) {
                 ? run.byDefault
                 : ("," + only + ",").find(std::string(",") + run.key + ",") != std::string::npos;
         if (chosen) {
-            tolvane::Report(run.name,
-                            tolvane::PlayOnce(steps, tempo, run.repaintThreads, run.options));
+            tolvane::Report(run.name, tolvane::PlayOnce(steps, tempo, run.repaintThreads, run.load,
+                                                        run.options));
         }
     }
     return 0;

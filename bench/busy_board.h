@@ -1,0 +1,49 @@
+#pragma once
+
+// The boards the benchmarks draw: the view of a maximized window and a song that fills it.
+
+#include "board/view_model.h"
+#include "song/song.h"
+
+namespace tolvane {
+
+struct BoardSize {
+    const char* name;
+    int columns;
+    int rows;
+};
+
+inline constexpr BoardSize FullHdBoard{"full HD", 115, 52};
+inline constexpr BoardSize UltraHdBoard{"4K", 236, 120};
+
+inline ViewModel ViewOf(const BoardSize& size) {
+    ViewModel view;
+    view.FitToInnerSize(70 + 16 * size.columns, 165 + 16 * size.rows);
+    return view;
+}
+
+// Every track holds notes of one to four steps in most columns, with a gap now and then, spread
+// over the visible rows.
+inline Song BusySong(const ViewModel& view) {
+    Song song;
+    const int rows = view.ViewLastRow + 1;
+    for (int t = 0; t < TrackCount; ++t) {
+        const int length = 1 + t % 4;
+        int s = t % 3;
+        int note = 0;
+        while (s + length <= LastGridStep) {
+            const int row = view.FirstRow + (note * 7 + t * 13) % rows;
+            song.NoteGrid[static_cast<std::size_t>(t)][static_cast<std::size_t>(s)] =
+                StartCell(row);
+            for (int k = 1; k < length; ++k) {
+                song.NoteGrid[static_cast<std::size_t>(t)][static_cast<std::size_t>(s + k)] =
+                    ContinuationCell(row);
+            }
+            s += length + (note % 5 == 4 ? 1 : 0);
+            ++note;
+        }
+    }
+    return song;
+}
+
+} // namespace tolvane
