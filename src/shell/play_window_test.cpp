@@ -592,6 +592,62 @@ TEST_F(PlayWindowTest, BoardAndRulerPressesWaitUntilPlayHasFinished) {
     EXPECT_EQ(window.Edit().InsertPos, 20);
 }
 
+TEST(PlayDeviceTest, ADeviceChosenDuringPlayTakesTheLaterStepsAfterTheOldOneWasSilenced) {
+    SteppedPlayClock clock;
+    TestWindowOptions options;
+    options.deviceNames = {"Outboard"};
+    options.playClock = &clock;
+    options.portClock = [&clock] { return clock.Now(); };
+    TestWindow test(options);
+    Form1& window = *test.window;
+    window.show();
+    Song song;
+    PutNote(song, 0, 60, 0, 5, 0);
+    const QString path = test.folder.filePath(QStringLiteral("song.mia"));
+    ASSERT_TRUE(SaveProject(path.toStdString(), song));
+    test.dialogs.fileNames.push_back(path);
+    window.Menu().mOpen->trigger();
+    test.Synth()->ClearEvents();
+
+    auto step = [&] {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return clock.WaitingForLaterTime(); }, 20000));
+        clock.Advance(Ms(clock.ParkedUntilMs() - clock.NowMs()));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return clock.WaitingForLaterTime() || !window.PlayInProgress(); }, 20000));
+        QCoreApplication::processEvents();
+    };
+    QTest::mouseClick(window.findChild<QToolButton*>(QStringLiteral("PlayAndStop_0")),
+                      Qt::LeftButton);
+    step();
+    ASSERT_EQ(window.Menu().Device.size(), 2);
+    window.Menu().Device[1]->trigger();
+    EXPECT_TRUE(window.Menu().Device[1]->isChecked());
+    step();
+    QTest::mouseClick(window.findChild<QToolButton*>(QStringLiteral("PlayAndStop_1")),
+                      Qt::LeftButton);
+    for (int i = 0; i < 5 && window.PlayInProgress(); ++i) {
+        step();
+    }
+    ASSERT_FALSE(window.PlayInProgress());
+
+    QStringList synth;
+    for (const RecordingPort::Event& event : test.Synth()->Events()) {
+        synth << (event.Kind == RecordingPort::EventKind::Message ? Hex(event.Message)
+                                                                  : QStringLiteral("close"));
+    }
+    // Step 0 started the note; the change of device ended it, then closed the synthesizer.
+    EXPECT_EQ(synth,
+              (QStringList{"B0 00 00", "B0 20 00", "C0 00", "90 43 7F", "80 43 00", "close"}));
+    QStringList outboard;
+    for (const RecordingPort::Event& event : test.ports->Port(0)->Events()) {
+        if (event.Kind == RecordingPort::EventKind::Message) {
+            outboard << Hex(event.Message);
+        }
+    }
+    // Steps 1 and 2 are continuations and send nothing; the end of play still ends the note.
+    EXPECT_EQ(outboard, QStringList{"80 43 00"});
+}
+
 // --- The play cursor and the view following it
 
 class PlayCursorTest : public PlayWindowTest, public testing::WithParamInterface<bool> {
@@ -695,6 +751,12 @@ TEST_P(PlayCursorTest, AViewScrolledBackJumpsToThePlayPositionAtTheNextStep) {
     Step(); // step 48
     EXPECT_EQ(board.view.FirstStep, 45);
     ExpectCursorAt(3);
+
+    // Rows scrolled: the next cursor stands on the redrawn board.
+    Bar("VScroll1")->triggerAction(QScrollBar::SliderSingleStepAdd);
+    ASSERT_EQ(board.view.FirstRow, 56);
+    Step(); // step 49
+    ExpectCursorAt(4);
     ClickStop();
     PlayToEnd();
 }
