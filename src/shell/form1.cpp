@@ -98,7 +98,7 @@ QString Quoted(const QString& path) {
 
 Form1::Form1(const Form1Options& options, QWidget* parent)
     : QMainWindow(parent), output_(*options.output), dialogs_(*options.dialogs),
-      sender_(*options.output) {
+      sender_(*options.output), auditions_(sender_) {
     InitIconResources();
     setWindowTitle(AppTitle);
     setWindowIcon(QIcon(QStringLiteral(":/icons/tolvane-corlune.svg")));
@@ -587,13 +587,13 @@ void Form1::Combo1Click() {
 }
 
 // A quarter of a second of the edit track's instrument. Each audition ends its own note, on the
-// channel and key it struck, whatever is chosen meanwhile.
+// channel and key it struck, whatever is chosen meanwhile; a choice made during an audition of the
+// same note sounds its full quarter second too.
 void Form1::Audition(int row) {
     sender_.MsgTrack = edit_.EditTrack;
     const NoteAddress note = sender_.AddressOfRow(row);
-    sender_.SendNoteOn(note);
-    QTimer::singleShot(AuditionMs, Qt::PreciseTimer, this,
-                       [this, note] { sender_.SendNoteOff(note); });
+    auditions_.Begin(note);
+    QTimer::singleShot(AuditionMs, Qt::PreciseTimer, this, [this, note] { auditions_.End(note); });
 }
 
 void Form1::TrackSelClick(int index) {

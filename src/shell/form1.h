@@ -4,6 +4,7 @@
 #include "editing/edit_state.h"
 #include "editing/song_history.h"
 #include "midi/channel_sender.h"
+#include "midi/note_auditions.h"
 #include "playback/play_clock.h"
 #include "playback/transport.h"
 #include "shell/main_menu.h"
@@ -146,6 +147,7 @@ private:
     EditState edit_;
     Clipboard clipboard_;
     ChannelSender sender_;
+    NoteAuditions auditions_;
     std::unique_ptr<DeviceChooser> devices_;
     SteadyPlayClock steadyClock_;
     std::unique_ptr<Transport> transport_;
