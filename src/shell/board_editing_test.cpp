@@ -132,6 +132,16 @@ TEST(BoardEditingTest, TheNoteRunsFromThePressToTheReleaseWithinTheView) {
     }
 }
 
+TEST(BoardEditingTest, APressOnTheClosingCornerDrawsInTheLastVisibleCell) {
+    WindowDriver w;
+    const QPoint corner(w.View().W() - 1, w.View().H() - 1);
+    w.Press(corner);
+    w.Release(corner);
+    const int step = w.View().FirstStep + w.View().ViewLastCol;
+    EXPECT_EQ(Cells(w.CurrentSong(), 0, 0, LastGridStep),
+              NoteCells(step, step, w.View().FirstRow + w.View().ViewLastRow));
+}
+
 TEST(BoardEditingTest, TheDragPreviewRepaintsOnlyItsRow) {
     WindowDriver w;
     w.PutProbe(10, 2);
@@ -219,6 +229,12 @@ TEST(BoardEditingTest, SelectAreaMakesMovesAndClearsTheSelection) {
     EXPECT_EQ(selection(), std::pair(3, 3));
     w.DragCells(1, 2, 2); // left of the start: a new one
     EXPECT_EQ(selection(), std::pair(1, 2));
+
+    // Past the right edge: the selection ends at the last visible column.
+    w.PressCell(4, 2);
+    w.DragTo({w.View().W() + 12, 16 * 2 + 8});
+    w.Release({w.View().W() + 12, 16 * 2 + 8});
+    EXPECT_EQ(selection(), std::pair(1, w.View().ViewLastCol));
 
     w.ClickCell(9, 2, Qt::RightButton);
     EXPECT_EQ(selection(), std::pair(-1, -1));

@@ -230,6 +230,7 @@ TEST(DeviceMenuTest, TheNotesOfAHeldPressAreSwitchedOffBeforeTheirDeviceCloses) 
     w.Release(WindowDriver::CellPoint(2, row));
 
     const std::vector<std::string> log = PortLog(w, 1);
+    ASSERT_GE(log.size(), 6u);
     const std::vector<std::string> untilClose(log.begin(), log.begin() + 6);
     EXPECT_EQ(untilClose.front(), "synth open");
     EXPECT_EQ(untilClose.back(), "synth close");
