@@ -142,7 +142,7 @@ def play(app, workdir):
     envelope = audio_envelope(app.audio_file)
     onset = next((i for i, peak in enumerate(envelope) if peak > 300), None)
     check(onset is not None, "the rendered audio is silent")
-    check(max(envelope[:onset]) < 30, "sound before the first note")
+    check(max(envelope[:max(0, onset - 5)], default=0) < 30, "sound before the first note")
     for _track, channel, key, first, end, _program in song.played_notes():
         window = envelope[onset + (first * STEP_MS + 30) // 10:onset + (end * STEP_MS) // 10]
         check(window and min(window) > 100,

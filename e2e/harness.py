@@ -137,6 +137,30 @@ def stop_process(process):
             process.wait()
 
 
+def program_env(desktop, workdir):
+    """The program's environment on the desktop: X11, a home and runtime folder of its own, the
+    synthesizer rendering into workdir/synth.wav and every MIDI message logged to
+    workdir/midi.log."""
+    home = os.path.join(workdir, "home")
+    runtime = os.path.join(workdir, "runtime")
+    os.makedirs(home, exist_ok=True)
+    os.makedirs(runtime, mode=0o700, exist_ok=True)
+    env = dict(os.environ)
+    for key in ("QT_QPA_PLATFORM", "QT_QPA_PLATFORMTHEME", "WAYLAND_DISPLAY",
+                "XDG_CURRENT_DESKTOP", "XDG_CONFIG_HOME", "DBUS_SESSION_BUS_ADDRESS"):
+        env.pop(key, None)
+    env.update({
+        "DISPLAY": desktop.display,
+        "QT_QPA_PLATFORM": "xcb",
+        "HOME": home,
+        "XDG_RUNTIME_DIR": runtime,
+        "TOLVANE_AUDIO_DRIVER": "file",
+        "TOLVANE_AUDIO_FILE": os.path.join(workdir, "synth.wav"),
+        "TOLVANE_MIDI_LOG": os.path.join(workdir, "midi.log"),
+    })
+    return env
+
+
 class Board:
     """Where the board lies on the screen and which part of the song it shows."""
 
@@ -160,25 +184,9 @@ class App:
         self.desktop = desktop
         self.workdir = workdir
         self.name = name
-        self.midi_log = os.path.join(workdir, "midi.log")
-        self.audio_file = os.path.join(workdir, "synth.wav")
-        home = os.path.join(workdir, "home")
-        runtime = os.path.join(workdir, "runtime")
-        os.makedirs(home, exist_ok=True)
-        os.makedirs(runtime, mode=0o700, exist_ok=True)
-        env = dict(os.environ)
-        for key in ("QT_QPA_PLATFORM", "QT_QPA_PLATFORMTHEME", "WAYLAND_DISPLAY",
-                    "XDG_CURRENT_DESKTOP", "XDG_CONFIG_HOME", "DBUS_SESSION_BUS_ADDRESS"):
-            env.pop(key, None)
-        env.update({
-            "DISPLAY": desktop.display,
-            "QT_QPA_PLATFORM": "xcb",
-            "HOME": home,
-            "XDG_RUNTIME_DIR": runtime,
-            "TOLVANE_AUDIO_DRIVER": "file",
-            "TOLVANE_AUDIO_FILE": self.audio_file,
-            "TOLVANE_MIDI_LOG": self.midi_log,
-        })
+        env = program_env(desktop, workdir)
+        self.midi_log = env["TOLVANE_MIDI_LOG"]
+        self.audio_file = env["TOLVANE_AUDIO_FILE"]
         self.program = program
         self._env = env
         self.output_path = os.path.join(workdir, "program-output.txt")
@@ -188,6 +196,7 @@ class App:
                                             stdin=subprocess.DEVNULL)
         self.window = wait_for(self._main_window, "the main window to be mapped")
         wait_for(lambda: not self._splash_windows(), "the splash window to close")
+        wait_for(lambda: self.focused_window() == self.window, "the main window to have focus")
         self.board = wait_for(self._locate_board, "the board to be painted")
 
     def command_env(self):
