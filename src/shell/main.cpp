@@ -12,7 +12,7 @@
 #include "shell/termination_signals.h"
 
 #include <QApplication>
-#include <QStandardPaths>
+#include <QFileInfo>
 
 #include <atomic>
 #include <charconv>
@@ -116,7 +116,9 @@ int RunWindow(int argc, char* argv[], const std::vector<std::string>& arguments)
     options.output = &output;
     options.dialogs = &dialogs;
     options.appDir = QCoreApplication::applicationDirPath();
-    options.configDir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    // One folder for the user's files of the program, beside the key store: Qt's own
+    // application folder would nest the program's name twice.
+    options.configDir = QFileInfo(tolvane::KeyStore::DefaultPath()).absolutePath();
     options.keyStorePath = tolvane::KeyStore::DefaultPath();
     options.dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (const auto path = tolvane::ProjectPathArgument(arguments)) {
