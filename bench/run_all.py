@@ -1,0 +1,162 @@
+"""Runs every benchmark of bench/ against an optimised build and prints one table of the figures,
+as ratios to a floor where one exists, in Markdown (the README keeps the latest).
+
+    run_all.py BUILD_DIR [--quick]
+
+BUILD_DIR is the build of the `bench` preset. --quick shortens every run, for a trial of the
+suite itself; its figures are rougher.
+"""
+
+import argparse
+import datetime
+import json
+import os
+import platform
+import re
+import statistics
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def run(command, what):
+    """Runs a benchmark to its end; returns its output and its peak memory in kilobytes."""
+    print("running %s ..." % what, file=sys.stderr, flush=True)
+    process = subprocess.Popen(command, stdout=subprocess.PIPE, text=True)
+    output = process.stdout.read()
+    _, status, usage = os.wait4(process.pid, 0)
+    process.returncode = os.waitstatus_to_exitcode(status)
+    if process.returncode != 0:
+        sys.exit("%s failed with status %d" % (what, process.returncode))
+    return output, usage.ru_maxrss
+
+
+def google_benchmark(program, min_time):
+    output, rss = run([program, "--benchmark_format=json",
+                       "--benchmark_min_time=%g" % min_time], os.path.basename(program))
+    return {b["name"].removesuffix("/real_time"): b
+            for b in json.loads(output)["benchmarks"]}, rss
+
+
+def micro(seconds):
+    return "%.0f µs" % (seconds * 1e6) if seconds < 0.01 else "%.1f ms" % (seconds * 1e3)
+
+
+def draw_board_rows(results):
+    rows = []
+    for size, size_name in ((0, "full HD, 115 x 52 cells"), (1, "4K, 236 x 120 cells")):
+        for alpha, style in ((0, "hatched"), (1, "blended")):
+            b = results["DrawBoardBench/size:%d/selection:1/alpha:%d" % (size, alpha)]
+            draw = b["cpu_time"] * 1e-6  # microseconds, as the benchmark's unit
+            floor = b["floor_us"] * 1e-6
+            rows.append(("`DrawBoard`, %s, %s selection and marker" % (size_name, style),
+                         micro(draw), "plain fill of the board %s" % micro(floor),
+                         "%.1f x" % b["x_floor"]))
+    return rows
+
+
+def file_rows(results):
+    def seconds(name):
+        return results[name]["real_time"] * 1e-6
+
+    def kib(name):
+        return "%.0f KiB" % (results[name]["bytes"] / 1024)
+
+    rows = []
+    for name, label, floor, floor_label in (
+            ("Save", "Save the densest song", "SaveFloor", "durable write"),
+            ("Load", "Load the densest song", "LoadFloor", "read"),
+            ("Export", "Export the densest song to MIDI", "ExportFloor", "durable write")):
+        rows.append(("%s (%s)" % (label, kib(name)), micro(seconds(name)),
+                     "%s of as many bytes %s" % (floor_label, micro(seconds(floor))),
+                     "%.1f x" % (seconds(name) / seconds(floor))))
+    rows.append(("… of which in memory: format / parse / build the MIDI image",
+                 "%s / %s / %s" % (micro(seconds("Format")), micro(seconds("Parse")),
+                                   micro(seconds("BuildImage"))), "", ""))
+    return rows
+
+
+PLAYBACK_LINE = re.compile(r"^(\S.*?)\s+steps\s+(\d+)\s+lateness ms: median\s+(-?[\d.]+)\s+"
+                           r"p99\s+(-?[\d.]+)\s+max\s+(-?[\d.]+)")
+CPU_LINE = re.compile(r"play thread CPU .* = ([\d.]+) s per minute")
+
+
+def playback_rows(output):
+    runs, current = {}, None
+    for line in output.splitlines():
+        m = PLAYBACK_LINE.match(line)
+        if m:
+            current = m.group(1).strip()
+            runs[current] = {"steps": int(m.group(2)), "median": float(m.group(3)),
+                             "p99": float(m.group(4)), "max": float(m.group(5))}
+            continue
+        m = CPU_LINE.search(line)
+        if m and current:
+            runs[current]["cpu_per_minute"] = float(m.group(1))
+    rows = []
+    for name, figures in runs.items():
+        rows.append(("Step lateness, %s (%d steps)" % (name, figures["steps"]),
+                     "median %.2f, p99 %.2f, max %.2f ms"
+                     % (figures["median"], figures["p99"], figures["max"]), "", ""))
+    for name, figures in runs.items():
+        if "cpu_per_minute" in figures and name == "idle":
+            rows.append(("CPU of the play thread per minute of play, idle",
+                         "%.3f s" % figures["cpu_per_minute"], "", ""))
+    return rows
+
+
+def machine():
+    model = "unknown processor"
+    with open("/proc/cpuinfo") as f:
+        for line in f:
+            if line.startswith("model name"):
+                model = line.split(":", 1)[1].strip()
+                break
+    try:
+        with open("/etc/debian_version") as f:
+            system = "Debian " + f.read().strip()
+    except OSError:
+        system = platform.system()
+    return "%s, %d cores, %s, %s, load average %.1f at the start" % (
+        model, os.cpu_count(), system, datetime.date.today(), os.getloadavg()[0])
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("build_dir")
+    parser.add_argument("--quick", action="store_true")
+    options = parser.parse_args()
+    build = os.path.abspath(options.build_dir)
+    min_time = 0.05 if options.quick else 0.5
+    measured_on = machine()
+
+    board, board_rss = google_benchmark(os.path.join(build, "bench", "bench_board"), min_time)
+    files, files_rss = google_benchmark(os.path.join(build, "bench", "bench_files"), min_time)
+    playback_args = ["--only", "idle,r1,r2"] + (["--steps", "60"] if options.quick else [])
+    playback, playback_rss = run([os.path.join(build, "bench", "bench_playback")] + playback_args,
+                                 "bench_playback")
+    startup_output, _ = run([sys.executable, os.path.join(HERE, "bench_startup.py"), "--program",
+                             os.path.join(build, "src", "shell", "tolvane-corlune"), "--runs",
+                             "3" if options.quick else "7"], "bench_startup.py")
+    startup = json.loads(startup_output)
+
+    rows = draw_board_rows(board) + file_rows(files) + playback_rows(playback)
+    rows.append(("Start-up until the board is on the screen (median of %d)"
+                 % len(startup["startup_ms"]), "%.0f ms" % statistics.median(startup["startup_ms"]),
+                 "", ""))
+    rows.append(("Peak memory: the program after start-up / bench_board / bench_files / "
+                 "bench_playback", "%.0f / %.0f / %.0f / %.0f MiB"
+                 % (max(startup["peak_rss_kb"]) / 1024, board_rss / 1024, files_rss / 1024,
+                    playback_rss / 1024), "", ""))
+
+    print("Measured on: " + measured_on)
+    print()
+    print("| Measure | Figure | Floor | Ratio |")
+    print("|---|---|---|---|")
+    for row in rows:
+        print("| " + " | ".join(row) + " |")
+
+
+if __name__ == "__main__":
+    main()
