@@ -247,7 +247,8 @@ class App:
         return None
 
     def _splash_windows(self):
-        out = self.xdotool("search", "--all", "--pid", self.process.pid, "--name", "^" + APP_TITLE + "$")
+        out = self.xdotool("search", "--all", "--pid", self.process.pid, "--name",
+                           "^" + APP_TITLE + "$")
         return [w for w in out.split() if "SPLASH" in self._window_type(int(w))]
 
     # --- The board on the screen
