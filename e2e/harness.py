@@ -419,8 +419,7 @@ def run_scenario(scenario, project_setup=None):
             print_program_output(app, always=not ok)
         if desktop is not None:
             desktop.close()
-        if ok:
-            shutil.rmtree(workdir, ignore_errors=True)
+        shutil.rmtree(workdir, ignore_errors=True)  # a failure's files are kept as artefacts
     print("%s: %s" % (name, "passed" if ok else "FAILED"))
     sys.exit(0 if ok else 1)
 
