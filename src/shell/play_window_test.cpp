@@ -274,8 +274,13 @@ TEST_F(PlayWindowTest, PlayLocksExactlyTheEditingControlsAndStopUnlocksThemAtOnc
     PutNote(song, 0, 60, 0, 7, 0);
     Open(song);
     const std::map<QString, bool> before = EnabledStates(window);
+    // Undo, Redo and the recovery of an unsaved song wait for something to take back or recover.
+    const QStringList waiting = {QStringLiteral("TrackHide_0"), QStringLiteral("menu &Edit/"),
+                                 QStringLiteral("menu &File/Recover Unsaved Song")};
     for (const auto& [name, enabled] : before) {
-        if (!name.startsWith(QStringLiteral("TrackHide_0"))) {
+        const bool waits = std::any_of(waiting.begin(), waiting.end(),
+                                       [&name](const QString& w) { return name.startsWith(w); });
+        if (!waits) {
             EXPECT_TRUE(enabled) << name.toStdString();
         }
     }
