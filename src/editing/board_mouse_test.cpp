@@ -1,6 +1,6 @@
 #include "editing/board_mouse.h"
 
-#include "editing/note_fixtures.h"
+#include "test_support/note_fixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "editing/column_operations.h"
 
-#include "editing/note_fixtures.h"
+#include "test_support/note_fixtures.h"
 
 #include <gtest/gtest.h>
 

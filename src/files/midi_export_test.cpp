@@ -1,20 +1,16 @@
 #include "files/midi_export.h"
 
 #include "files/scratch_folder.h"
+#include "test_support/note_fixtures.h"
 
 #include <gtest/gtest.h>
 
 namespace tolvane {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using testing_notes::PutNote;
 
-void PutNote(Song& song, int track, int row, int first, int last, int instrument) {
-    for (int s = first; s <= last; ++s) {
-        song.NoteGrid[track][s] = s == first ? StartCell(row) : ContinuationCell(row);
-        song.InstGrid[track][s] = static_cast<Cell>(instrument);
-    }
-}
+using Bytes = std::vector<std::uint8_t>;
 
 Song OneNoteSong() {
     Song song;

@@ -4,6 +4,7 @@
 #include "files/midi_export.h"
 
 #include "files/scratch_folder.h"
+#include "test_support/note_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@
 
 namespace tolvane {
 namespace {
+
+using testing_notes::PutNote;
 
 struct Event {
     int track;        // board track, or -1 for the tempo chunk
@@ -41,13 +44,6 @@ std::string Output(const std::string& command) {
     }
     ::pclose(pipe);
     return text;
-}
-
-void PutNote(Song& song, int track, int row, int first, int last, int instrument) {
-    for (int s = first; s <= last; ++s) {
-        song.NoteGrid[track][s] = s == first ? StartCell(row) : ContinuationCell(row);
-        song.InstGrid[track][s] = static_cast<Cell>(instrument);
-    }
 }
 
 // Several melodic tracks, a percussion track, switches from a program to a percussion sound and

@@ -25,14 +25,9 @@ void MidiLog::Write(ShortMessage message) {
 
 std::string MidiLog::FormatLine(std::chrono::microseconds sinceStart, ShortMessage message) {
     const long long micros = std::max<long long>(sinceStart.count(), 0);
-    char text[64];
-    int length = std::snprintf(text, sizeof text, "%lld.%03lld", micros / 1000, micros % 1000);
-    const int bytes[] = {StatusOf(message), Data1Of(message), Data2Of(message)};
-    for (int i = 0; i < ShortMessageLength(message); ++i) {
-        length += std::snprintf(text + length, sizeof text - static_cast<std::size_t>(length),
-                                " %02X", static_cast<unsigned>(bytes[i]));
-    }
-    return text;
+    char time[32];
+    std::snprintf(time, sizeof time, "%lld.%03lld ", micros / 1000, micros % 1000);
+    return time + ShortMessageHex(message);
 }
 
 } // namespace tolvane

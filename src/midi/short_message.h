@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 namespace tolvane {
 
@@ -26,14 +28,31 @@ constexpr ShortMessage ProgramChangeMessage(int channel, int program) {
     return PackShortMessage(0xC0 + channel, program);
 }
 
-constexpr int StatusOf(ShortMessage m) { return static_cast<int>(m & 0xFF); }
-constexpr int Data1Of(ShortMessage m) { return static_cast<int>((m >> 8) & 0xFF); }
-constexpr int Data2Of(ShortMessage m) { return static_cast<int>((m >> 16) & 0xFF); }
+constexpr int StatusOf(ShortMessage m) {
+    return static_cast<int>(m & 0xFF);
+}
+constexpr int Data1Of(ShortMessage m) {
+    return static_cast<int>((m >> 8) & 0xFF);
+}
+constexpr int Data2Of(ShortMessage m) {
+    return static_cast<int>((m >> 16) & 0xFF);
+}
 
 // The number of bytes a message with this status carries (1 to 3).
 constexpr int ShortMessageLength(ShortMessage m) {
     const int kind = StatusOf(m) & 0xF0;
     return (kind == 0xC0 || kind == 0xD0) ? 2 : 3;
+}
+
+// The message's bytes as a MIDI monitor shows them: "90 3C 7F", "C0 28".
+inline std::string ShortMessageHex(ShortMessage m) {
+    char text[16];
+    if (ShortMessageLength(m) == 2) {
+        std::snprintf(text, sizeof text, "%02X %02X", StatusOf(m), Data1Of(m));
+    } else {
+        std::snprintf(text, sizeof text, "%02X %02X %02X", StatusOf(m), Data1Of(m), Data2Of(m));
+    }
+    return text;
 }
 
 // Where short messages go: the open output, or a recorder in tests.

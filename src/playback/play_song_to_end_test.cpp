@@ -2,6 +2,7 @@
 
 #include "playback/fake_play_clock.h"
 #include "playback/timed_recorder.h"
+#include "test_support/note_fixtures.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,14 +12,9 @@
 namespace tolvane {
 namespace {
 
-using ::testing::ElementsAre;
+using testing_notes::PutNote;
 
-void PutNote(Song& song, int track, int row, int first, int last, int instrument) {
-    for (int s = first; s <= last; ++s) {
-        song.NoteGrid[track][s] = s == first ? StartCell(row) : ContinuationCell(row);
-        song.InstGrid[track][s] = static_cast<std::int16_t>(instrument);
-    }
-}
+using ::testing::ElementsAre;
 
 TEST(PlaySongToEndTest, PlaysFromTheStartAtTheSongTempo) {
     Song song;

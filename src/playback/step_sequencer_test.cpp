@@ -1,4 +1,5 @@
 #include "playback/step_sequencer.h"
+#include "test_support/note_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -7,17 +8,12 @@
 namespace tolvane {
 namespace {
 
+using testing_notes::PutNote;
+
 struct Recorder : ShortMessageSink {
     std::vector<ShortMessage> messages;
     void SendShortMessage(ShortMessage m) override { messages.push_back(m); }
 };
-
-void PutNote(Song& song, int track, int row, int first, int last, int instrument) {
-    for (int s = first; s <= last; ++s) {
-        song.NoteGrid[track][s] = s == first ? StartCell(row) : ContinuationCell(row);
-        song.InstGrid[track][s] = static_cast<std::int16_t>(instrument);
-    }
-}
 
 class StepSequencerTest : public ::testing::Test {
 protected:

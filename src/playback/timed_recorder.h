@@ -21,7 +21,7 @@ public:
     void SendShortMessage(ShortMessage message) override {
         std::lock_guard lock(mutex_);
         messages_.push_back(message);
-        lines_.push_back(Stamp() + Text(message));
+        lines_.push_back(Stamp() + ShortMessageHex(message));
     }
 
     void Note(const std::string& what) {
@@ -37,17 +37,6 @@ public:
     std::vector<ShortMessage> Messages() const {
         std::lock_guard lock(mutex_);
         return messages_;
-    }
-
-    static std::string Text(ShortMessage message) {
-        char text[16];
-        if (ShortMessageLength(message) == 2) {
-            std::snprintf(text, sizeof text, "%02X %02X", StatusOf(message), Data1Of(message));
-        } else {
-            std::snprintf(text, sizeof text, "%02X %02X %02X", StatusOf(message), Data1Of(message),
-                          Data2Of(message));
-        }
-        return text;
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "shell/window_driver.h"
 
 #include "shell/ruler_overlay.h"
+#include "test_support/note_fixtures.h"
 
 #include <QLabel>
 
@@ -9,12 +10,7 @@
 namespace tolvane {
 namespace {
 
-void PutNote(Song& song, int track, int first, int last, int row, int instrument) {
-    for (int s = first; s <= last; ++s) {
-        song.NoteGrid[track][s] = static_cast<Cell>(s == first ? row : row + 1000);
-        song.InstGrid[track][s] = static_cast<Cell>(instrument);
-    }
-}
+using testing_notes::PutNote;
 
 // The note cells of a track from `first` to `last` as "row@step" for starts and "+row@step" for
 // continuations, so that a mismatch reads as a picture of the note.
@@ -56,9 +52,9 @@ void PressRuler(const WindowDriver& w, int col, Qt::MouseButton button = Qt::Lef
 Song ChordSong() {
     Song song;
     song.TrackInst[0] = 40;
-    PutNote(song, 1, 1, 4, 50, 73); // a continuation at step 3: flute, key 77 on channel 1
-    PutNote(song, 2, 3, 3, 70, 5);  // hidden
-    PutNote(song, 3, 3, 3, 0, 131); // row 0, a snare: key 38 on channel 9
+    PutNote(song, 1, 50, 1, 4, 73); // a continuation at step 3: flute, key 77 on channel 1
+    PutNote(song, 2, 70, 3, 3, 5);  // hidden
+    PutNote(song, 3, 0, 3, 3, 131); // row 0, a snare: key 38 on channel 9
     return song;
 }
 
@@ -126,7 +122,7 @@ TEST(BoardEditingTest, TheNoteRunsFromThePressToTheReleaseWithinTheView) {
         const int last = d.View().FirstStep + c.lastCol;
         EXPECT_EQ(Cells(d.CurrentSong(), 0, 0, LastGridStep),
                   NoteCells(first, last, d.View().FirstRow + row));
-        const std::string key = HexBytes(NoteOnMessage(0, 127 - d.View().FirstRow - row, 0));
+        const std::string key = ShortMessageHex(NoteOnMessage(0, 127 - d.View().FirstRow - row, 0));
         EXPECT_EQ(d.Sent(mark),
                   (MessageList{"90" + key.substr(2, 3) + " 7F", "80" + key.substr(2, 3) + " 00"}));
     }
@@ -159,8 +155,8 @@ TEST(BoardEditingTest, TheDragPreviewRepaintsOnlyItsRow) {
 
 TEST(BoardEditingTest, ARightPressErasesTheWholeNoteAlsoOutOfView) {
     Song song;
-    PutNote(song, 0, 5, 80, 60, 3);
-    PutNote(song, 1, 30, 31, 60, 3);
+    PutNote(song, 0, 60, 5, 80, 3);
+    PutNote(song, 1, 60, 30, 31, 3);
     WindowDriver w(song);
     auto* bar = w.Control<QScrollBar>(QStringLiteral("HScroll1"));
     bar->setValue(bar->value() + 20);
@@ -272,9 +268,9 @@ TEST(BoardEditingTest, TheRulerAndTheBoardTakePressesOverTheirWholeWidthAfterARe
 
 TEST(BoardEditingTest, TheHoverLabelShowsTheEditTrackInstrumentAndChangesByColumn) {
     Song song;
-    PutNote(song, 0, 2, 4, 60, 40);
-    PutNote(song, 0, 8, 8, 20, 131);
-    PutNote(song, 1, 6, 6, 60, 73);
+    PutNote(song, 0, 60, 2, 4, 40);
+    PutNote(song, 0, 20, 8, 8, 131);
+    PutNote(song, 1, 60, 6, 6, 73);
     WindowDriver w(song);
     QLabel* label = InstLabel(w);
 
@@ -316,8 +312,8 @@ TEST(BoardEditingTest, ToolsOneAndTwoShowTheCrosshair) {
 Song LongSong() {
     Song song;
     song.Tempo = MinTempo;
-    PutNote(song, 0, 0, 2, 60, 40);
-    PutNote(song, 0, 900, 900, 60, 40);
+    PutNote(song, 0, 60, 0, 2, 40);
+    PutNote(song, 0, 60, 900, 900, 40);
     return song;
 }
 
@@ -345,7 +341,7 @@ TEST(BoardEditingTest, WhilePlayingPressesAndReleasesChangeNothingButHoverWorks)
         EXPECT_EQ(w.Edit().InsertPos, edit.InsertPos);
         EXPECT_EQ(w.Edit().SelStart, edit.SelStart);
         EXPECT_EQ(w.Edit().SelEnd, edit.SelEnd);
-        const std::string key = HexBytes(NoteOnMessage(0, 127 - w.View().FirstRow - row, 0));
+        const std::string key = ShortMessageHex(NoteOnMessage(0, 127 - w.View().FirstRow - row, 0));
         for (const std::string& message : w.Sent(mark)) {
             const bool isNote = message[0] == '8' || message[0] == '9';
             EXPECT_FALSE(isNote && message.substr(2, 4) == key.substr(2, 4)) << message;

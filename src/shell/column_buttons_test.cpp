@@ -3,6 +3,7 @@
 #include "editing/column_operations.h"
 #include "editing/note_transforms.h"
 #include "shell/ruler_overlay.h"
+#include "test_support/note_fixtures.h"
 
 #include <QAction>
 
@@ -13,12 +14,7 @@
 namespace tolvane {
 namespace {
 
-void PutNote(Song& song, int track, int first, int last, int row, int instrument) {
-    for (int s = first; s <= last; ++s) {
-        song.NoteGrid[track][s] = static_cast<Cell>(s == first ? row : row + 1000);
-        song.InstGrid[track][s] = static_cast<Cell>(instrument);
-    }
-}
+using testing_notes::PutNote;
 
 void PressRuler(const WindowDriver& w, int col) {
     w.ClickOn(w.Control<RulerOverlay>(QStringLiteral("TopBarOverlay")), QPoint(16 * col + 8, 8));
@@ -27,11 +23,11 @@ void PressRuler(const WindowDriver& w, int col) {
 // Notes on tracks 1 and 2 over the first steps, and on track 3, which the tests hide.
 Song ColumnSong() {
     Song song;
-    PutNote(song, 0, 2, 4, 60, 40);
-    PutNote(song, 0, 6, 6, 0, 3);
-    PutNote(song, 0, 8, 9, 127, 4);
-    PutNote(song, 1, 3, 7, 62, 5);
-    PutNote(song, 2, 1, 9, 64, 6);
+    PutNote(song, 0, 60, 2, 4, 40);
+    PutNote(song, 0, 0, 6, 6, 3);
+    PutNote(song, 0, 127, 8, 9, 4);
+    PutNote(song, 1, 62, 3, 7, 5);
+    PutNote(song, 2, 64, 1, 9, 6);
     return song;
 }
 constexpr int HiddenTrack = 2;

@@ -3,6 +3,7 @@
 
 #include "files/midi_export.h"
 #include "files/project_file.h"
+#include "test_support/note_fixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,6 +22,8 @@
 
 namespace tolvane {
 namespace {
+
+using testing_notes::PutNote;
 
 const QString Program = QStringLiteral(TOLVANE_PROGRAM);
 constexpr int WaitMs = 120000;
@@ -50,13 +53,6 @@ std::optional<std::string> ReadBytes(const QString& path) {
         return std::nullopt;
     }
     return file.readAll().toStdString();
-}
-
-void AddNote(Song& song, int track, int row, int first, int last, int instrument) {
-    for (int s = first; s <= last; ++s) {
-        song.NoteGrid[track][s] = s == first ? StartCell(row) : ContinuationCell(row);
-        song.InstGrid[track][s] = static_cast<Cell>(instrument);
-    }
 }
 
 class CommandLineTest : public testing::Test {
@@ -200,10 +196,10 @@ TEST_F(CommandLineTest, AnUnknownOptionOrAWrongCountGivesTheUsage) {
 
 Song ExportSong() {
     Song song;
-    AddNote(song, 0, 67, 0, 3, 0);
-    AddNote(song, 0, 60, 4, 9, 41);
-    AddNote(song, 1, 10, 4, 5, 129);
-    AddNote(song, 3, 20, 990, 1000, 100);
+    PutNote(song, 0, 67, 0, 3, 0);
+    PutNote(song, 0, 60, 4, 9, 41);
+    PutNote(song, 1, 10, 4, 5, 129);
+    PutNote(song, 3, 20, 990, 1000, 100);
     song.TrackInst = {0, 129, 0, 100, 0, 0, 0, 0};
     song.Tempo = 97;
     return song;
@@ -295,9 +291,9 @@ TEST_F(CommandLineTest, PlayWritesTheSongsMessagesToTheMonitorLogInOrder) {
     // Track 0: key 60 for two steps, then key 63 with program 5 right after it. Track 1: a
     // percussion sound (key 36 on channel 9) over steps 1 and 2.
     Song song;
-    AddNote(song, 0, 67, 0, 1, 0);
-    AddNote(song, 0, 64, 2, 2, 5);
-    AddNote(song, 1, 100, 1, 2, 129);
+    PutNote(song, 0, 67, 0, 1, 0);
+    PutNote(song, 0, 64, 2, 2, 5);
+    PutNote(song, 1, 100, 1, 2, 129);
     song.Tempo = 300;
     const QString project = WriteSong(QStringLiteral("short.mia"), song);
 
@@ -333,10 +329,10 @@ TEST_F(CommandLineTest, PlayWritesTheSongsMessagesToTheMonitorLogInOrder) {
 TEST_F(CommandLineTest, InterruptedPlayEndsEveryNoteAndExitsCleanly) {
     Song song;
     song.Tempo = 20; // a second a step
-    AddNote(song, 0, 60, 0, 999, 0);
-    AddNote(song, 2, 50, 0, 999, 150);
+    PutNote(song, 0, 60, 0, 999, 0);
+    PutNote(song, 2, 50, 0, 999, 150);
     for (int s = 0; s + 1 < 1000; s += 2) {
-        AddNote(song, 4, 70 + s % 5, s, s + 1, 20);
+        PutNote(song, 4, 70 + s % 5, s, s + 1, 20);
     }
     const QString project = WriteSong(QStringLiteral("long.mia"), song);
 
@@ -373,7 +369,7 @@ TEST_F(CommandLineTest, InterruptedPlayEndsEveryNoteAndExitsCleanly) {
 
 TEST_F(CommandLineTest, PlayRefusesAMissingSongAndAnUnusableDevice) {
     Song song;
-    AddNote(song, 0, 67, 0, 1, 0);
+    PutNote(song, 0, 67, 0, 1, 0);
     const QString project = WriteSong(QStringLiteral("song.mia"), song);
     const QString missing = Path(QStringLiteral("missing.mia"));
     struct Case {
@@ -411,7 +407,7 @@ TEST_F(CommandLineTest, PlayRefusesAMissingSongAndAnUnusableDevice) {
 // opened song's instrument, and the program ends by itself, with status 0.
 TEST_F(CommandLineTest, TheWindowLogsItsStartUpAndEndsCleanlyOnASignal) {
     Song song;
-    AddNote(song, 0, 67, 0, 3, 5);
+    PutNote(song, 0, 67, 0, 3, 5);
     song.TrackInst = {5, 0, 0, 0, 0, 0, 0, 0};
     const QString project = WriteSong(QStringLiteral("opened at start.mia"), song);
     ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("runtime")));

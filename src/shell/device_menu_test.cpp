@@ -50,7 +50,7 @@ std::vector<std::string> PortLog(const WindowDriver& w, int deviceCount) {
                 break;
             case RecordingPort::EventKind::Message:
                 if ((StatusOf(event.Message) & 0xE0) == 0x80) { // note-on or note-off
-                    log[event.Time] = name + " " + HexBytes(event.Message);
+                    log[event.Time] = name + " " + ShortMessageHex(event.Message);
                 }
                 break;
             }
@@ -168,7 +168,7 @@ TEST(DeviceMenuTest, AFailedSynthOpenIsReportedOnceAndTheProgramGoesOn) {
     w.ClickCell(5, 4);
     const std::vector<ShortMessage> sent = w.Test().ports->Port(0)->Messages();
     ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(HexBytes(sent[0]).substr(0, 2), "90");
+    EXPECT_EQ(ShortMessageHex(sent[0]).substr(0, 2), "90");
     EXPECT_EQ(w.Test().dialogs.messages.size(), 1);
 }
 

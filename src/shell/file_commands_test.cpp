@@ -8,6 +8,7 @@
 #include "shell/board_controller.h"
 #include "shell/form1.h"
 #include "shell/test_window.h"
+#include "test_support/note_fixtures.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -28,28 +29,20 @@
 namespace tolvane {
 namespace {
 
+using testing_notes::PutNote;
+
 const QString AppTitle = QStringLiteral("Tolvane Corlune Pro");
 constexpr int CellPixels = 16;
-
-void AddNote(Song& song, int track, int row, int first, int last, int instrument) {
-    song.NoteGrid[track][first] = StartCell(row);
-    for (int s = first; s <= last; ++s) {
-        if (s > first) {
-            song.NoteGrid[track][s] = ContinuationCell(row);
-        }
-        song.InstGrid[track][s] = static_cast<Cell>(instrument);
-    }
-}
 
 // Notes on several tracks, one of them drawn with another instrument than its track's current
 // one, a percussion note, tempo 200.
 Song SampleSong() {
     Song song;
-    AddNote(song, 0, 67, 0, 3, 0);
-    AddNote(song, 1, 40, 2, 5, 129);
-    AddNote(song, 2, 60, 104, 106, 20);
-    AddNote(song, 2, 62, 110, 111, 7);
-    AddNote(song, 5, 30, 8, 9, 33);
+    PutNote(song, 0, 67, 0, 3, 0);
+    PutNote(song, 1, 40, 2, 5, 129);
+    PutNote(song, 2, 60, 104, 106, 20);
+    PutNote(song, 2, 62, 110, 111, 7);
+    PutNote(song, 5, 30, 8, 9, 33);
     song.TrackInst = {3, 129, 7, 0, 0, 33, 0, 0};
     song.Tempo = 200;
     return song;

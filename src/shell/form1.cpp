@@ -956,22 +956,20 @@ void Form1::UpdateUndoMenu() {
 }
 
 void Form1::mUndoClick() {
-    if (Playing || board_->mouse.MouseIsDown) {
-        return;
-    }
-    if (const std::optional<Song> song = history_.Undo(song_)) {
-        ShowLoadedSong(*song, true);
-        board_->DrawBoard();
-        SongChangedOutsideHistory();
-    }
-    UpdateUndoMenu();
+    TakeHistoryStep(&SongHistory::Undo);
 }
 
 void Form1::mRedoClick() {
+    TakeHistoryStep(&SongHistory::Redo);
+}
+
+// Undo or Redo: the song comes back whole, with its tempo and the edit track's instrument; the
+// selection, the insertion position, the tool and the view stay. Not during play or a gesture.
+void Form1::TakeHistoryStep(std::optional<Song> (SongHistory::*step)(const Song&)) {
     if (Playing || board_->mouse.MouseIsDown) {
         return;
     }
-    if (const std::optional<Song> song = history_.Redo(song_)) {
+    if (const std::optional<Song> song = (history_.*step)(song_)) {
         ShowLoadedSong(*song, true);
         board_->DrawBoard();
         SongChangedOutsideHistory();

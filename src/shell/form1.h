@@ -116,6 +116,7 @@ private:
     void mUndoClick();
     void mRedoClick();
     void mRecoverUnsavedClick();
+    void TakeHistoryStep(std::optional<Song> (SongHistory::*step)(const Song&));
     void FormResize();
 
     void SetTempoBar(int tempo);

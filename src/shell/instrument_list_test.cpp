@@ -10,9 +10,9 @@ namespace tolvane {
 namespace {
 
 MessageList ProgramSetUp(int channel, int program) {
-    return {HexBytes(ControlChangeMessage(channel, 0, 0)),
-            HexBytes(ControlChangeMessage(channel, 32, 0)),
-            HexBytes(ProgramChangeMessage(channel, program))};
+    return {ShortMessageHex(ControlChangeMessage(channel, 0, 0)),
+            ShortMessageHex(ControlChangeMessage(channel, 32, 0)),
+            ShortMessageHex(ProgramChangeMessage(channel, program))};
 }
 
 MessageList Plus(MessageList a, const MessageList& b) {
@@ -92,7 +92,7 @@ TEST(InstrumentListTest, AChoiceSendsTheSetUpAndAuditionsTheInstrumentOnTheEditT
         WindowDriver w;
         if (c.editTrack != 0) {
             w.Click(QStringLiteral("TrackSel_%1").arg(c.editTrack));
-            ASSERT_TRUE(w.WaitForSent(HexBytes(NoteOffMessage(c.editTrack, 60))));
+            ASSERT_TRUE(w.WaitForSent(ShortMessageHex(NoteOffMessage(c.editTrack, 60))));
         }
         const std::size_t mark = w.SentCount();
         PickWithMouse(w, c.instrument);

@@ -9,6 +9,7 @@
 #include "shell/board_controller.h"
 #include "shell/stepped_play_clock.h"
 #include "shell/test_window.h"
+#include "test_support/note_fixtures.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,26 +31,15 @@
 namespace tolvane {
 namespace {
 
+using testing_notes::PutNote;
+
 using ::testing::ElementsAreArray;
 using Ms = std::chrono::milliseconds;
 
 constexpr QRgb Green = 0xFF00FF00;
 
-void PutNote(Song& song, int track, int row, int first, int last, int instrument) {
-    for (int s = first; s <= last; ++s) {
-        song.NoteGrid[track][s] = s == first ? StartCell(row) : ContinuationCell(row);
-        song.InstGrid[track][s] = static_cast<std::int16_t>(instrument);
-    }
-}
-
 QString Hex(ShortMessage message) {
-    QString text = QStringLiteral("%1 %2")
-                       .arg(StatusOf(message), 2, 16, QLatin1Char('0'))
-                       .arg(Data1Of(message), 2, 16, QLatin1Char('0'));
-    if (ShortMessageLength(message) == 3) {
-        text += QStringLiteral(" %1").arg(Data2Of(message), 2, 16, QLatin1Char('0'));
-    }
-    return text.toUpper();
+    return QString::fromStdString(ShortMessageHex(message));
 }
 
 // (100 x source + 155 x destination) / 255 per channel.

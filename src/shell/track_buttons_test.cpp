@@ -1,16 +1,12 @@
 #include "shell/window_driver.h"
+#include "test_support/note_fixtures.h"
 
 #include <gtest/gtest.h>
 
 namespace tolvane {
 namespace {
 
-void PutNote(Song& song, int track, int first, int last, int row, int instrument) {
-    for (int s = first; s <= last; ++s) {
-        song.NoteGrid[track][s] = static_cast<Cell>(s == first ? row : row + 1000);
-        song.InstGrid[track][s] = static_cast<Cell>(instrument);
-    }
-}
+using testing_notes::PutNote;
 
 QString Sel(int track) {
     return QStringLiteral("TrackSel_%1").arg(track);
@@ -30,7 +26,7 @@ TEST(TrackButtonsTest, SelectingATrackSetsUpItsInstrumentAndAuditionsIt) {
     Song song;
     song.TrackInst = {0, 0, 0, 73, 0, 131, 0, 0};
     for (int t = 0; t < TrackCount; ++t) {
-        PutNote(song, t, 2, 2, 56 + t, song.TrackInst[t]);
+        PutNote(song, t, 56 + t, 2, 2, song.TrackInst[t]);
     }
     const SelectCase cases[] = {
         {3,
@@ -70,10 +66,10 @@ TEST(TrackButtonsTest, SelectingATrackSetsUpItsInstrumentAndAuditionsIt) {
 TEST(TrackButtonsTest, WithASelectionTheNewEditTrackNotesInItTakeItsInstrument) {
     Song song;
     song.TrackInst[2] = 73;
-    PutNote(song, 2, 1, 4, 60, 5);
-    PutNote(song, 2, 6, 6, 62, 7);
-    PutNote(song, 2, 9, 9, 62, 7);
-    PutNote(song, 0, 3, 5, 64, 9);
+    PutNote(song, 2, 60, 1, 4, 5);
+    PutNote(song, 2, 62, 6, 6, 7);
+    PutNote(song, 2, 62, 9, 9, 7);
+    PutNote(song, 0, 64, 3, 5, 9);
     WindowDriver w(song);
     w.SelectSteps(3, 6);
     w.Click(Sel(2));
@@ -117,7 +113,7 @@ TEST(TrackButtonsTest, HidingATrackDisablesItsSelectButtonAndTheEditTrackCannotB
 
 TEST(TrackButtonsTest, AHiddenTrackIsNotDrawn) {
     Song song;
-    PutNote(song, 1, 2, 3, 60, 0);
+    PutNote(song, 1, 60, 2, 3, 0);
     WindowDriver w(song);
     const int row = 60 - w.View().FirstRow;
     const std::uint32_t empty = w.CellColour(20, row);
@@ -136,9 +132,9 @@ TEST(TrackButtonsTest, AHiddenTrackIsNotPlayed) {
     Song song;
     song.Tempo = MaxTempo;
     song.TrackInst = {0, 0, 0, 0, 0, 0, 0, 0};
-    PutNote(song, 0, 0, 1, 60, 40);
-    PutNote(song, 1, 0, 1, 62, 41);
-    PutNote(song, 2, 0, 1, 64, 42);
+    PutNote(song, 0, 60, 0, 1, 40);
+    PutNote(song, 1, 62, 0, 1, 41);
+    PutNote(song, 2, 64, 0, 1, 42);
     WindowDriver w(song);
     w.Click(Hide(2));
     const std::size_t mark = w.SentCount();

@@ -31,18 +31,6 @@
 
 namespace tolvane {
 
-// "90 3C 7F": the bytes of a short message as a MIDI monitor shows them.
-inline std::string HexBytes(ShortMessage message) {
-    char text[16];
-    if (ShortMessageLength(message) == 2) {
-        std::snprintf(text, sizeof text, "%02X %02X", StatusOf(message), Data1Of(message));
-    } else {
-        std::snprintf(text, sizeof text, "%02X %02X %02X", StatusOf(message), Data1Of(message),
-                      Data2Of(message));
-    }
-    return text;
-}
-
 using MessageList = std::vector<std::string>;
 
 class WindowDriver {
@@ -163,7 +151,7 @@ public:
         MessageList out;
         const std::vector<ShortMessage> messages = Test().Synth()->Messages();
         for (std::size_t i = from; i < messages.size(); ++i) {
-            out.push_back(HexBytes(messages[i]));
+            out.push_back(ShortMessageHex(messages[i]));
         }
         return out;
     }

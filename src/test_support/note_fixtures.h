@@ -24,6 +24,12 @@ inline void PutNote(Song& song, const Note& note) {
     }
 }
 
+// A note on `track` in `row` from step `first` through step `last`, all of its cells drawn with
+// `instrument`.
+inline void PutNote(Song& song, int track, int row, int first, int last, int instrument) {
+    PutNote(song, {track, first, last - first + 1, row, instrument});
+}
+
 inline Song SongWith(const std::vector<Note>& notes) {
     Song song;
     for (const Note& note : notes) {
