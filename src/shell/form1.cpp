@@ -40,6 +40,7 @@
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 // The icons are compiled into this library; a static library must register them itself.
 static void InitIconResources() {
@@ -895,6 +896,15 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
         FormResize();
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+// A move to a screen of another pixel density draws the board afresh at that density.
+void Form1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (QWindow* window = windowHandle(); window != nullptr && !screenWatched_) {
+        screenWatched_ = true;
+        connect(window, &QWindow::screenChanged, this, [this] { FormResize(); });
+    }
 }
 
 void Form1::FormResize() {

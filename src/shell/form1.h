@@ -77,6 +77,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -170,6 +171,7 @@ private:
     QString FilePath;
     std::vector<std::filesystem::path> settingsFiles_;
     bool shutDown_ = false;
+    bool screenWatched_ = false;
 
     QWidget* client_;
     QLabel* Label6;

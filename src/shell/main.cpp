@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QScreen>
 #include <QStandardPaths>
 
 #include <atomic>
@@ -145,6 +146,12 @@ int RunWindow(int argc, char* argv[], const std::vector<std::string>& arguments)
         return 0;
     }
     dialogs.SetParent(&window);
+    // The restored size stands centred on the screen; the window opens maximized.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect restored = window.frameGeometry();
+        restored.moveCenter(screen->availableGeometry().center());
+        window.move(restored.topLeft());
+    }
     window.showMaximized();
     tolvane::ShowSplashBriefly([&window] {
         window.raise();
