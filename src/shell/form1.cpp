@@ -219,7 +219,7 @@ void Form1::ReplaceSongUntitled(const QString& path) {
         recovery_->Discard(path);
         return;
     }
-    ShowLoadedSong(*loaded.song, loaded.hadTempo);
+    ShowLoadedSong(*loaded.song);
     SongPath_.clear();
     ReturnViewToStart();
     SetCaption();
@@ -806,7 +806,7 @@ void Form1::LoadProject() {
         return;
     }
     SongPath_ = FilePath;
-    ShowLoadedSong(*loaded.song, loaded.hadTempo);
+    ShowLoadedSong(*loaded.song);
     ReturnViewToStart();
     SetCaption();
     history_.Clear();
@@ -817,17 +817,12 @@ void Form1::LoadProject() {
     UpdateUndoMenu();
 }
 
-// Puts a whole song on screen: the tempo bar and label (when the song brings its tempo), the
-// instrument list and the edit track's set-up. The notes keep the instruments they hold, whatever
-// steps are selected.
-void Form1::ShowLoadedSong(const Song& song, bool withTempo) {
-    const std::int16_t tempo = song_.Tempo;
+// Puts a whole song on screen: the tempo bar and label (a file without a tempo was read with the
+// current one), the instrument list and the edit track's set-up. The notes keep the instruments
+// they hold, whatever steps are selected.
+void Form1::ShowLoadedSong(const Song& song) {
     song_ = song;
-    if (withTempo) {
-        SetTempoBar(song_.Tempo);
-    } else {
-        song_.Tempo = tempo;
-    }
+    SetTempoBar(song_.Tempo);
     QuietInstrument = true;
     Combo1->setCurrentIndex(song_.TrackInst[edit_.EditTrack]);
     sender_.MsgTrack = edit_.EditTrack;
@@ -980,7 +975,7 @@ void Form1::TakeHistoryStep(std::optional<Song> (SongHistory::*step)(const Song&
         return;
     }
     if (const std::optional<Song> song = (history_.*step)(song_)) {
-        ShowLoadedSong(*song, true);
+        ShowLoadedSong(*song);
         board_->DrawBoard();
         SongChangedOutsideHistory();
     }

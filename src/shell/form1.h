@@ -130,7 +130,7 @@ private:
     void OnFinished(const DrumStates& drum);
     void SaveProject();
     void LoadProject();
-    void ShowLoadedSong(const Song& song, bool withTempo);
+    void ShowLoadedSong(const Song& song);
     void ReplaceSongUntitled(const QString& path);
     void OfferCrashRecovery(const QString& path);
     void ChangeSong(const QString& label, const std::function<void()>& change);
