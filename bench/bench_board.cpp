@@ -47,10 +47,10 @@ void DrawBoardBench(benchmark::State& state) {
     const Song song = BusySong(view);
     const std::vector<bool> rowIsSharp = RowLabels{}.FillSideBar(view).RowIsSharp;
     BoardMarks marks;
-    marks.InsertPos = view.FirstStep;
+    marks.InsertPos = view.FirstStep();
     if (selection) {
-        marks.SelStart = view.FirstStep;
-        marks.SelEnd = view.LastStep;
+        marks.SelStart = view.FirstStep();
+        marks.SelEnd = view.LastStep();
     }
     BoardSurface surface;
     surface.Resize(view.W(), view.H());

@@ -98,10 +98,10 @@ void DrawBoardContinuously(std::atomic<bool>& running, std::atomic<long>& frames
     marks.SelEnd = 500;
     BoardSurface surface;
     surface.Resize(view.W(), view.H());
-    const int positions = LastViewStep - view.ViewLastCol + 1;
+    const int positions = LastViewStep - view.ViewLastCol() + 1;
     long frame = 0;
     while (running.load(std::memory_order_relaxed)) {
-        view.HScrollChanged(view.HScrollBias + static_cast<int>(frame % positions));
+        view.HScrollChanged(view.HScrollBias() + static_cast<int>(frame % positions));
         surface.DrawBoard(song, view, rowIsSharp, marks, (frame / 64) % 2 == 1);
         ++frame;
         frames.fetch_add(1, std::memory_order_relaxed);

@@ -26,13 +26,13 @@ inline ViewModel ViewOf(const BoardSize& size) {
 // over the visible rows.
 inline Song BusySong(const ViewModel& view) {
     Song song;
-    const int rows = view.ViewLastRow + 1;
+    const int rows = view.ViewLastRow() + 1;
     for (int t = 0; t < TrackCount; ++t) {
         const int length = 1 + t % 4;
         int s = t % 3;
         int note = 0;
         while (s + length <= LastGridStep) {
-            const int row = view.FirstRow + (note * 7 + t * 13) % rows;
+            const int row = view.FirstRow() + (note * 7 + t * 13) % rows;
             song.NoteGrid[static_cast<std::size_t>(t)][static_cast<std::size_t>(s)] =
                 StartCell(row);
             for (int k = 1; k < length; ++k) {

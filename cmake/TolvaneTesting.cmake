@@ -10,27 +10,37 @@ set(TOLVANE_TEST_ENV
     "XDG_RUNTIME_DIR=${TOLVANE_TEST_RUNTIME_DIR}"
     "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/lsan.supp:print_suppressions=0"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+    "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/tsan.supp:halt_on_error=1:second_deadlock_stack=1"
     "TOLVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
     "TOLVANE_TESTDATA_DIR=${PROJECT_SOURCE_DIR}/testdata")
 
-# tolvane_add_gtest(<name> SOURCES <files...> LIBS <targets...>)
-# One GoogleTest executable; every TEST becomes its own ctest case.
-function(tolvane_add_gtest name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-    add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-    gtest_discover_tests(${name}
-        DISCOVERY_MODE PRE_TEST
-        PROPERTIES ENVIRONMENT "${TOLVANE_TEST_ENV}" TIMEOUT 300)
+# Every TEST of `name` becomes its own ctest case, with the test environment and `labels`.
+function(tolvane_discover_tests name labels)
+    set(properties ENVIRONMENT "${TOLVANE_TEST_ENV}" TIMEOUT 300)
+    if(labels)
+        list(APPEND properties LABELS "${labels}")
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
 endfunction()
 
-# tolvane_add_widget_test(<name> SOURCES <files...> LIBS <targets...>)
-# A GoogleTest executable whose main creates the QApplication first (offscreen platform).
+# tolvane_add_gtest(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
+# One GoogleTest executable with the test support. LABELS "threads" puts its tests in the
+# ThreadSanitizer run (the tsan preset).
+function(tolvane_add_gtest name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name}
+        PRIVATE ${ARG_LIBS} test_support GTest::gtest GTest::gtest_main GTest::gmock)
+    tolvane_discover_tests(${name} "${ARG_LABELS}")
+endfunction()
+
+# tolvane_add_widget_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
+# A GoogleTest executable whose main creates the QApplication first (offscreen platform), with the
+# test main window and its driver.
 function(tolvane_add_widget_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/src/test_support/widget_test_main.cpp)
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Widgets Qt6::Test GTest::gtest GTest::gmock)
-    gtest_discover_tests(${name}
-        DISCOVERY_MODE PRE_TEST
-        PROPERTIES ENVIRONMENT "${TOLVANE_TEST_ENV}" TIMEOUT 300)
+    target_link_libraries(${name}
+        PRIVATE ${ARG_LIBS} window_test_support Qt6::Widgets Qt6::Test GTest::gtest GTest::gmock)
+    tolvane_discover_tests(${name} "${ARG_LABELS}")
 endfunction()

@@ -188,19 +188,19 @@ void BoardSurface::DrawBoard(const Song& song, const ViewModel& view,
     if (width_ != view.W() || height_ != view.H()) {
         Resize(view.W(), view.H(), ratio_);
     }
-    const int lastStep = view.FirstStep + view.ViewLastCol;
+    const int lastStep = view.FirstStep() + view.ViewLastCol();
 
     // The overlays, from the left grid line of their first column: the selection to the grid line
     // after its last column, the insertion marker over its column.
     const bool selectionShown =
-        marks.SelStart >= 0 && marks.SelStart <= lastStep && marks.SelEnd >= view.FirstStep;
+        marks.SelStart >= 0 && marks.SelStart <= lastStep && marks.SelEnd >= view.FirstStep();
     const int selectionLeft =
-        marks.SelStart < view.FirstStep ? 0 : CellPixels * (marks.SelStart - view.FirstStep);
+        marks.SelStart < view.FirstStep() ? 0 : CellPixels * (marks.SelStart - view.FirstStep());
     const int selectionRight = marks.SelEnd > lastStep
                                    ? width_ - 1
-                                   : CellPixels * (marks.SelEnd - view.FirstStep) + CellPixels;
-    const bool markerShown = marks.InsertPos >= view.FirstStep && marks.InsertPos <= lastStep;
-    const int markerLeft = CellPixels * (marks.InsertPos - view.FirstStep);
+                                   : CellPixels * (marks.SelEnd - view.FirstStep()) + CellPixels;
+    const bool markerShown = marks.InsertPos >= view.FirstStep() && marks.InsertPos <= lastStep;
+    const int markerLeft = CellPixels * (marks.InsertPos - view.FirstStep());
 
     // Blended overlays are applied to each colour as it is painted: the same pixels as blending
     // the finished board, without a second pass over the whole image per scroll event.
@@ -214,7 +214,7 @@ void BoardSurface::DrawBoard(const Song& song, const ViewModel& view,
         tints.Items[static_cast<std::size_t>(tints.Count++)] = {r.Left, r.Right, InsertMarkColor};
     }
 
-    for (int i = 0; i <= view.ViewLastRow; ++i) {
+    for (int i = 0; i <= view.ViewLastRow(); ++i) {
         const bool sharp = static_cast<std::size_t>(i) < rowIsSharp.size() &&
                            rowIsSharp[static_cast<std::size_t>(i)];
         Paint(ToDevice(0, CellPixels * i, width_ - 1, CellPixels * i + CellPixels - 1),
@@ -225,21 +225,21 @@ void BoardSurface::DrawBoard(const Song& song, const ViewModel& view,
     // The last candidate, x = W - 1, is the closing edge: a line when the step after the view
     // starts a beat.
     for (int x = 0; x <= width_ - 1; x += CellPixels) {
-        if ((view.FirstStep + x / CellPixels) % 4 == 0) {
+        if ((view.FirstStep() + x / CellPixels) % 4 == 0) {
             Paint(ToDevice(x, 0, x, height_ - 1), BeatLineColor, tints);
         }
     }
 
     for (int t = 0; t < TrackCount; ++t) {
         if (t != marks.EditTrack && !marks.Hidden[static_cast<std::size_t>(t)]) {
-            DrawNotes(song, t, TrackShades[static_cast<std::size_t>(t)], view.FirstStep, lastStep,
-                      view.FirstRow, tints);
+            DrawNotes(song, t, TrackShades[static_cast<std::size_t>(t)], view.FirstStep(), lastStep,
+                      view.FirstRow(), tints);
         }
     }
     if (marks.EditTrack >= 0 && marks.EditTrack < TrackCount &&
         !marks.Hidden[static_cast<std::size_t>(marks.EditTrack)]) {
         DrawNotes(song, marks.EditTrack, TrackColors[static_cast<std::size_t>(marks.EditTrack)],
-                  view.FirstStep, lastStep, view.FirstRow, tints);
+                  view.FirstStep(), lastStep, view.FirstRow(), tints);
     }
 
     if (!useAlpha && selectionShown) {
@@ -300,11 +300,13 @@ void BoardSurface::Copy(const DeviceRect& boardRect, int stripX, int stripY, boo
 }
 
 void BoardSurface::GetRow(int row) {
-    Copy(ToDevice(0, CellPixels * row, width_ - 1, CellPixels * row + 14), 0, CellPixels * row, true);
+    Copy(ToDevice(0, CellPixels * row, width_ - 1, CellPixels * row + 14), 0, CellPixels * row,
+         true);
 }
 
 void BoardSurface::PutRow(int row) {
-    Copy(ToDevice(0, CellPixels * row, width_ - 1, CellPixels * row + 14), 0, CellPixels * row, false);
+    Copy(ToDevice(0, CellPixels * row, width_ - 1, CellPixels * row + 14), 0, CellPixels * row,
+         false);
 }
 
 void BoardSurface::GetBox() {
@@ -316,13 +318,13 @@ void BoardSurface::PutBox() {
 }
 
 void BoardSurface::GetColumn(int col) {
-    Copy(ToDevice(CellPixels * col, 0, CellPixels * col + CellPixels, height_ - 1), CellPixels * col, 0,
-         true);
+    Copy(ToDevice(CellPixels * col, 0, CellPixels * col + CellPixels, height_ - 1),
+         CellPixels * col, 0, true);
 }
 
 void BoardSurface::PutColumn(int col) {
-    Copy(ToDevice(CellPixels * col, 0, CellPixels * col + CellPixels, height_ - 1), CellPixels * col, 0,
-         false);
+    Copy(ToDevice(CellPixels * col, 0, CellPixels * col + CellPixels, height_ - 1),
+         CellPixels * col, 0, false);
 }
 
 void BoardSurface::DrawPlayCursor(int col, bool useAlpha) {

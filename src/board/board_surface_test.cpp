@@ -82,7 +82,7 @@ protected:
     }
 
     // Scrolls the view so that its first column shows `step`.
-    void ShowFrom(int step) { view.HScrollChanged(step + view.HScrollBias); }
+    void ShowFrom(int step) { view.HScrollChanged(step + view.HScrollBias()); }
 
     // A note from `first` to `last` in `row` on `track`.
     void PutNote(int track, int first, int last, int row) {
@@ -126,9 +126,9 @@ TEST_F(BoardSurfaceTest, StartUpBoardShowsKeysBeatsAndTheHatchedMarker) {
 TEST_F(BoardSurfaceTest, GreyRowsAreTheBlackKeysOfTheStartUpView) {
     Draw();
     std::vector<std::string> grey;
-    for (int i = 0; i <= view.ViewLastRow; ++i) {
+    for (int i = 0; i <= view.ViewLastRow(); ++i) {
         if (At(40, 16 * i + 8) == Grey) {
-            grey.push_back(labels.RowNames[static_cast<std::size_t>(view.FirstRow + i)]);
+            grey.push_back(labels.RowNames[static_cast<std::size_t>(view.FirstRow() + i)]);
         }
     }
     EXPECT_EQ(grey, (std::vector<std::string>{"5A#", "5G#", "5F#", "5D#", "5C#", "4A#", "4G#",

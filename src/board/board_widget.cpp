@@ -42,6 +42,7 @@ QSize BoardWidget::sizeHint() const {
 }
 
 void BoardWidget::paintEvent(QPaintEvent* event) {
+    emit AboutToPaint();
     QPainter painter(this);
     const QImage& image = surface_.MusicBox();
     const QRect board(0, 0, surface_.Width(), surface_.Height());

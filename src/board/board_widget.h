@@ -27,6 +27,8 @@ public:
     QSize sizeHint() const override;
 
 signals:
+    // A repaint of the widget is about to copy the board's image to the screen.
+    void AboutToPaint();
     void MousePressed(double x, double y, int button, int buttons);
     void MouseMoved(double x, double y, int buttons);
     void MouseReleased(double x, double y, int button, int buttons);

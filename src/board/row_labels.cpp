@@ -27,9 +27,9 @@ RowLabels::RowLabels() {
 
 SideBar RowLabels::FillSideBar(const ViewModel& view) const {
     SideBar bar;
-    bar.RowIsSharp.reserve(static_cast<std::size_t>(view.ViewLastRow + 1));
-    for (int i = 0; i <= view.ViewLastRow; ++i) {
-        const int row = view.FirstRow + i;
+    bar.RowIsSharp.reserve(static_cast<std::size_t>(view.ViewLastRow() + 1));
+    for (int i = 0; i <= view.ViewLastRow(); ++i) {
+        const int row = view.FirstRow() + i;
         if (!IsRow(row)) {
             bar.Text += "\r\n";
             bar.RowIsSharp.push_back(false);

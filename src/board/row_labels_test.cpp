@@ -24,7 +24,7 @@ TEST(RowLabelsTest, FillSideBarEndsEveryLabelWithCrLfAndMarksTheSharps) {
     const RowLabels labels;
     ViewModel view;
     view.FitToInnerSize(710, 165 + 16 * 3); // three rows
-    ASSERT_EQ(view.FirstRow, 55);
+    ASSERT_EQ(view.FirstRow(), 55);
 
     const SideBar bar = labels.FillSideBar(view);
 

@@ -9,7 +9,7 @@ struct ViewModel;
 
 // One beat number above the board.
 struct RulerLabel {
-    // Left edge in window pixels: the beat line of the label's step plus RulerLeft.
+    // Left edge in window pixels: the beat line of the label's step plus BoardLeft.
     int Left = 0;
     std::string Caption;
 

@@ -9,8 +9,8 @@ namespace {
 
 TEST(LayoutRulerTest, LabelsTheBeatsInViewFromFirstStep3) {
     ViewModel view;
-    view.HScrollChanged(3 + view.HScrollBias);
-    ASSERT_EQ(view.FirstStep, 3);
+    view.HScrollChanged(3 + view.HScrollBias());
+    ASSERT_EQ(view.FirstStep(), 3);
 
     const std::vector<RulerLabel> labels = LayoutRuler(view);
 
@@ -33,7 +33,7 @@ TEST(LayoutRulerTest, AWideViewGetsALabelForEveryBeat) {
     ViewModel view;
     view.FitToInnerSize(70 + 16 * 236, 700); // a 4K screen
     view.HScrollChanged(view.ScrollBars().Horizontal.Max);
-    ASSERT_EQ(view.FirstStep, 764);
+    ASSERT_EQ(view.FirstStep(), 764);
 
     const std::vector<RulerLabel> labels = LayoutRuler(view);
 

@@ -6,36 +6,36 @@ namespace tolvane {
 
 void ViewModel::FitToInnerSize(int innerWidth, int innerHeight) {
     // More columns or rows than the grid holds would push FirstStep or FirstRow below 0.
-    ViewLastCol = std::clamp((innerWidth - 70) / CellPixels - 1, 0, LastViewStep);
-    ViewLastRow = std::clamp((innerHeight - 165) / CellPixels - 1, 0, LastViewRow);
-    HScrollBias = (ViewLastCol + 1) / 2;
-    VScrollBias = (ViewLastRow + 1) / 2;
-    ShowFromStep(FirstStep);
-    ShowFromRow(FirstRow);
-    BoardDirty = true;
+    viewLastCol_ = std::clamp((innerWidth - WidthBesideCells) / CellPixels - 1, 0, LastViewStep);
+    viewLastRow_ = std::clamp((innerHeight - HeightBesideCells) / CellPixels - 1, 0, LastViewRow);
+    hScrollBias_ = (viewLastCol_ + 1) / 2;
+    vScrollBias_ = (viewLastRow_ + 1) / 2;
+    ShowFromStep(firstStep_);
+    ShowFromRow(firstRow_);
+    boardDirty_ = true;
 }
 
 ScrollBarSettings ViewModel::ScrollBars() const {
-    return {{HScrollBias, LastViewStep - ViewLastCol + HScrollBias, ViewLastCol + 1,
-             FirstStep + HScrollBias},
-            {VScrollBias, LastViewRow - ViewLastRow + VScrollBias, ViewLastRow + 1,
-             FirstRow + VScrollBias}};
+    return {{hScrollBias_, LastViewStep - viewLastCol_ + hScrollBias_, viewLastCol_ + 1,
+             firstStep_ + hScrollBias_},
+            {vScrollBias_, LastViewRow - viewLastRow_ + vScrollBias_, viewLastRow_ + 1,
+             firstRow_ + vScrollBias_}};
 }
 
-ViewChange ViewModel::HScrollChanged(int value) {
-    ShowFromStep(value - HScrollBias);
-    BoardDirty = true;
-    return {.LayoutRuler = true, .FillSideBar = false, .DrawBoard = !ScrollByPlayer};
+ViewChange ViewModel::HScrollChanged(int value, bool scrollByPlayer) {
+    ShowFromStep(value - hScrollBias_);
+    boardDirty_ = true;
+    return {.LayoutRuler = true, .FillSideBar = false, .DrawBoard = !scrollByPlayer};
 }
 
 ViewChange ViewModel::VScrollChanged(int value) {
-    ShowFromRow(value - VScrollBias);
-    BoardDirty = true;
+    ShowFromRow(value - vScrollBias_);
+    boardDirty_ = true;
     return {.LayoutRuler = false, .FillSideBar = true, .DrawBoard = true};
 }
 
 bool ViewModel::MoveToStartPosition(int insertPos) {
-    if (insertPos >= FirstStep && insertPos <= FirstStep + ViewLastCol) {
+    if (insertPos >= firstStep_ && insertPos <= firstStep_ + viewLastCol_) {
         return false;
     }
     ShowFromStep(insertPos);
@@ -43,22 +43,22 @@ bool ViewModel::MoveToStartPosition(int insertPos) {
 }
 
 CursorPage ViewModel::PageToPlayStep(int playStep) {
-    CursorPage page{playStep - FirstStep, false};
-    if (page.CursorCol > ViewLastCol) {
+    CursorPage page{playStep - firstStep_, false};
+    if (page.CursorCol > viewLastCol_) {
         ShowFromStep(playStep);
-        page = {playStep - FirstStep, true};
+        page = {playStep - firstStep_, true};
     }
     return page;
 }
 
 void ViewModel::ShowFromStep(int step) {
-    FirstStep = std::clamp(step, 0, LastViewStep - ViewLastCol);
-    LastStep = FirstStep + ViewLastCol;
+    firstStep_ = std::clamp(step, 0, LastViewStep - viewLastCol_);
+    lastStep_ = firstStep_ + viewLastCol_;
 }
 
 void ViewModel::ShowFromRow(int row) {
-    FirstRow = std::clamp(row, 0, LastViewRow - ViewLastRow);
-    LastRow = FirstRow + ViewLastRow;
+    firstRow_ = std::clamp(row, 0, LastViewRow - viewLastRow_);
+    lastRow_ = firstRow_ + viewLastRow_;
 }
 
 } // namespace tolvane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "board/board_layout.h"
 #include "editing/cell_geometry.h"
 
 // Which part of the song grid the board shows, and the arithmetic that moves it: fitting the board
@@ -9,9 +10,6 @@ namespace tolvane {
 
 inline constexpr int LastViewStep = 999; // step 1000 of the grid is never shown
 inline constexpr int LastViewRow = 127;
-
-// Distance from the window's left edge to the board's, where the ruler labels are placed from.
-inline constexpr int RulerLeft = 40;
 
 struct ScrollBarRange {
     int Min = 0;
@@ -51,29 +49,32 @@ struct CursorPage {
 // Invariants, kept by every member function: 0 <= ViewLastCol <= 999, 0 <= ViewLastRow <= 127,
 // 0 <= FirstStep, LastStep = FirstStep + ViewLastCol <= 999, 0 <= FirstRow,
 // LastRow = FirstRow + ViewLastRow <= 127, HScrollBias = (ViewLastCol + 1) / 2 and
-// VScrollBias = (ViewLastRow + 1) / 2.
-struct ViewModel {
-    int ViewLastCol = 39;
-    int ViewLastRow = 24;
-    int HScrollBias = 20;
-    int VScrollBias = 12;
-    int FirstStep = 0;
-    int LastStep = 39;
-    int FirstRow = 55;
-    int LastRow = 79;
+// VScrollBias = (ViewLastRow + 1) / 2. A new view is the start-up view: 40 columns by 25 rows,
+// steps 0 to 39 and rows 55 to 79.
+class ViewModel {
+public:
+    int ViewLastCol() const { return viewLastCol_; }
+    int ViewLastRow() const { return viewLastRow_; }
+    int HScrollBias() const { return hScrollBias_; }
+    int VScrollBias() const { return vScrollBias_; }
+    int FirstStep() const { return firstStep_; }
+    int LastStep() const { return lastStep_; }
+    int FirstRow() const { return firstRow_; }
+    int LastRow() const { return lastRow_; }
+
     // Set by every scroll and resize: the board was repainted under a saved play-cursor column.
-    bool BoardDirty = false;
-    // Set by a caller that moves the horizontal bar itself and repaints afterwards.
-    bool ScrollByPlayer = false;
+    bool BoardDirty() const { return boardDirty_; }
+    void MarkBoardDirty() { boardDirty_ = true; }
+    void ClearBoardDirty() { boardDirty_ = false; }
 
     // The board's size: one pixel more than its cells, for the closing grid lines.
-    int W() const { return CellPixels * (ViewLastCol + 1) + 1; }
-    int H() const { return CellPixels * (ViewLastRow + 1) + 1; }
+    int W() const { return CellPixels * (viewLastCol_ + 1) + 1; }
+    int H() const { return CellPixels * (viewLastRow_ + 1) + 1; }
 
     // The smallest inner (client) size of the window that holds exactly the current board, for
     // snapping the window around it.
-    int SnapInnerWidth() const { return W() + 69; }
-    int SnapInnerHeight() const { return H() + 164; }
+    int SnapInnerWidth() const { return CellPixels * (viewLastCol_ + 1) + WidthBesideCells; }
+    int SnapInnerHeight() const { return CellPixels * (viewLastRow_ + 1) + HeightBesideCells; }
 
     // The window's inner size changed (whole pixels): as many whole columns as fit into the width
     // less 70 and as many whole rows as fit into the height less 165, at least one of each and no
@@ -84,11 +85,14 @@ struct ViewModel {
 
     ScrollBarSettings ScrollBars() const;
 
-    // Change or Scroll of the horizontal bar with its new value. The board is not redrawn while
-    // ScrollByPlayer is set.
-    ViewChange HScrollChanged(int value);
+    // Change or Scroll of the horizontal bar with its new value. The board is not redrawn when the
+    // player moved the bar itself (`scrollByPlayer`): it repaints afterwards.
+    ViewChange HScrollChanged(int value, bool scrollByPlayer = false);
     // Change or Scroll of the vertical bar with its new value.
     ViewChange VScrollChanged(int value);
+
+    // Return to Start: the view shows the grid from step 0.
+    void ShowFromFirstStep() { ShowFromStep(0); }
 
     // Before play: when `insertPos` lies outside the view, the view starts there, or as far right
     // as the grid allows. Returns whether the view moved; the window then sets the horizontal bar.
@@ -102,6 +106,16 @@ struct ViewModel {
 private:
     void ShowFromStep(int step);
     void ShowFromRow(int row);
+
+    int viewLastCol_ = 39;
+    int viewLastRow_ = 24;
+    int hScrollBias_ = 20;
+    int vScrollBias_ = 12;
+    int firstStep_ = 0;
+    int lastStep_ = 39;
+    int firstRow_ = 55;
+    int lastRow_ = 79;
+    bool boardDirty_ = false;
 };
 
 } // namespace tolvane

@@ -25,19 +25,19 @@ TEST_P(FitToInnerSizeTest, CountsWholeColumnsAndRows) {
     const FitCase& c = GetParam();
     ViewModel view;
     view.FitToInnerSize(c.innerWidth, c.innerHeight);
-    EXPECT_EQ(view.ViewLastCol, c.viewLastCol);
-    EXPECT_EQ(view.ViewLastRow, c.viewLastRow);
+    EXPECT_EQ(view.ViewLastCol(), c.viewLastCol);
+    EXPECT_EQ(view.ViewLastRow(), c.viewLastRow);
     EXPECT_EQ(view.W(), 16 * (c.viewLastCol + 1) + 1);
     EXPECT_EQ(view.H(), 16 * (c.viewLastRow + 1) + 1);
-    EXPECT_EQ(view.HScrollBias, (c.viewLastCol + 1) / 2);
-    EXPECT_EQ(view.VScrollBias, (c.viewLastRow + 1) / 2);
-    EXPECT_EQ(view.LastStep, view.FirstStep + view.ViewLastCol);
-    EXPECT_EQ(view.LastRow, view.FirstRow + view.ViewLastRow);
-    EXPECT_GE(view.FirstStep, 0);
-    EXPECT_LE(view.LastStep, 999);
-    EXPECT_GE(view.FirstRow, 0);
-    EXPECT_LE(view.LastRow, 127);
-    EXPECT_TRUE(view.BoardDirty);
+    EXPECT_EQ(view.HScrollBias(), (c.viewLastCol + 1) / 2);
+    EXPECT_EQ(view.VScrollBias(), (c.viewLastRow + 1) / 2);
+    EXPECT_EQ(view.LastStep(), view.FirstStep() + view.ViewLastCol());
+    EXPECT_EQ(view.LastRow(), view.FirstRow() + view.ViewLastRow());
+    EXPECT_GE(view.FirstStep(), 0);
+    EXPECT_LE(view.LastStep(), 999);
+    EXPECT_GE(view.FirstRow(), 0);
+    EXPECT_LE(view.LastRow(), 127);
+    EXPECT_TRUE(view.BoardDirty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, FitToInnerSizeTest,
@@ -54,67 +54,66 @@ INSTANTIATE_TEST_SUITE_P(Sizes, FitToInnerSizeTest,
 
 TEST(ViewModelTest, StartsWithTheDesignView) {
     const ViewModel view;
-    EXPECT_EQ(view.ViewLastCol, 39);
-    EXPECT_EQ(view.ViewLastRow, 24);
-    EXPECT_EQ(view.HScrollBias, 20);
-    EXPECT_EQ(view.VScrollBias, 12);
-    EXPECT_EQ(view.FirstStep, 0);
-    EXPECT_EQ(view.LastStep, 39);
-    EXPECT_EQ(view.FirstRow, 55);
-    EXPECT_EQ(view.LastRow, 79);
-    EXPECT_FALSE(view.BoardDirty);
-    EXPECT_FALSE(view.ScrollByPlayer);
+    EXPECT_EQ(view.ViewLastCol(), 39);
+    EXPECT_EQ(view.ViewLastRow(), 24);
+    EXPECT_EQ(view.HScrollBias(), 20);
+    EXPECT_EQ(view.VScrollBias(), 12);
+    EXPECT_EQ(view.FirstStep(), 0);
+    EXPECT_EQ(view.LastStep(), 39);
+    EXPECT_EQ(view.FirstRow(), 55);
+    EXPECT_EQ(view.LastRow(), 79);
+    EXPECT_FALSE(view.BoardDirty());
     EXPECT_EQ(view.W(), 641);
     EXPECT_EQ(view.H(), 401);
 }
 
 TEST(ViewModelTest, EnlargingAtTheEndOfTheGridPullsTheViewBack) {
     ViewModel view;
-    view.HScrollChanged(960 + view.HScrollBias);
-    view.VScrollChanged(103 + view.VScrollBias);
-    ASSERT_EQ(view.FirstStep, 960);
-    ASSERT_EQ(view.LastRow, 127);
+    view.HScrollChanged(960 + view.HScrollBias());
+    view.VScrollChanged(103 + view.VScrollBias());
+    ASSERT_EQ(view.FirstStep(), 960);
+    ASSERT_EQ(view.LastRow(), 127);
 
     view.FitToInnerSize(70 + 16 * 50, 165 + 16 * 30); // 50 columns, 30 rows
 
-    EXPECT_EQ(view.FirstStep, 950);
-    EXPECT_EQ(view.LastStep, 999);
-    EXPECT_EQ(view.FirstRow, 98);
-    EXPECT_EQ(view.LastRow, 127);
+    EXPECT_EQ(view.FirstStep(), 950);
+    EXPECT_EQ(view.LastStep(), 999);
+    EXPECT_EQ(view.FirstRow(), 98);
+    EXPECT_EQ(view.LastRow(), 127);
 }
 
 TEST(ViewModelTest, ShrinkingKeepsTheFirstStepAndRow) {
     ViewModel view;
-    view.HScrollChanged(300 + view.HScrollBias);
+    view.HScrollChanged(300 + view.HScrollBias());
     view.FitToInnerSize(70 + 16 * 20, 165 + 16 * 10);
-    EXPECT_EQ(view.FirstStep, 300);
-    EXPECT_EQ(view.LastStep, 319);
-    EXPECT_EQ(view.FirstRow, 55);
-    EXPECT_EQ(view.LastRow, 64);
+    EXPECT_EQ(view.FirstStep(), 300);
+    EXPECT_EQ(view.LastStep(), 319);
+    EXPECT_EQ(view.FirstRow(), 55);
+    EXPECT_EQ(view.LastRow(), 64);
 }
 
 TEST(ViewModelTest, StartUpRowStaysUnlessTheScreenHoldsMoreThan73Rows) {
     ViewModel tall;
     tall.FitToInnerSize(1920, 165 + 16 * 73);
-    EXPECT_EQ(tall.FirstRow, 55);
+    EXPECT_EQ(tall.FirstRow(), 55);
     ViewModel taller;
     taller.FitToInnerSize(1920, 165 + 16 * 74);
-    EXPECT_EQ(taller.FirstRow, 54);
-    EXPECT_EQ(taller.LastRow, 127);
+    EXPECT_EQ(taller.FirstRow(), 54);
+    EXPECT_EQ(taller.LastRow(), 127);
 }
 
 TEST(ViewModelTest, SnapSizeRefitsToTheSameBoard) {
     ViewModel view;
     view.FitToInnerSize(1000, 700);
-    const int cols = view.ViewLastCol;
-    const int rows = view.ViewLastRow;
+    const int cols = view.ViewLastCol();
+    const int rows = view.ViewLastRow();
     EXPECT_EQ(ViewModel{}.SnapInnerWidth(), 710);
     view.FitToInnerSize(view.SnapInnerWidth(), view.SnapInnerHeight());
-    EXPECT_EQ(view.ViewLastCol, cols);
-    EXPECT_EQ(view.ViewLastRow, rows);
+    EXPECT_EQ(view.ViewLastCol(), cols);
+    EXPECT_EQ(view.ViewLastRow(), rows);
     view.FitToInnerSize(view.SnapInnerWidth() - 1, view.SnapInnerHeight() - 1);
-    EXPECT_EQ(view.ViewLastCol, cols - 1);
-    EXPECT_EQ(view.ViewLastRow, rows - 1);
+    EXPECT_EQ(view.ViewLastCol(), cols - 1);
+    EXPECT_EQ(view.ViewLastRow(), rows - 1);
 }
 
 TEST(ViewModelTest, ScrollBarsOfTheStartUpView) {
@@ -126,43 +125,41 @@ TEST(ViewModelTest, ScrollBarsOfTheStartUpView) {
 TEST(ViewModelTest, ScrolledFullyRightStandsAtMax) {
     ViewModel view;
     const ViewChange change = view.HScrollChanged(980);
-    EXPECT_EQ(view.FirstStep, 960);
-    EXPECT_EQ(view.LastStep, 999);
+    EXPECT_EQ(view.FirstStep(), 960);
+    EXPECT_EQ(view.LastStep(), 999);
     EXPECT_EQ(view.ScrollBars().Horizontal.Value, 980);
     EXPECT_EQ(view.ScrollBars().Horizontal.Max, 980);
     EXPECT_EQ(change, (ViewChange{.LayoutRuler = true, .FillSideBar = false, .DrawBoard = true}));
-    EXPECT_TRUE(view.BoardDirty);
+    EXPECT_TRUE(view.BoardDirty());
 }
 
 TEST(ViewModelTest, HorizontalScrollByPlayerSkipsTheRedraw) {
     ViewModel view;
-    view.ScrollByPlayer = true;
-    const ViewChange change = view.HScrollChanged(120);
-    EXPECT_EQ(view.FirstStep, 100);
+    const ViewChange change = view.HScrollChanged(120, /*scrollByPlayer=*/true);
+    EXPECT_EQ(view.FirstStep(), 100);
     EXPECT_EQ(change, (ViewChange{.LayoutRuler = true, .FillSideBar = false, .DrawBoard = false}));
-    EXPECT_TRUE(view.BoardDirty);
+    EXPECT_TRUE(view.BoardDirty());
 }
 
-TEST(ViewModelTest, VerticalScrollRefillsTheSideBarAndRedrawsEvenForThePlayer) {
+TEST(ViewModelTest, VerticalScrollRefillsTheSideBarAndRedraws) {
     ViewModel view;
-    view.ScrollByPlayer = true;
     const ViewChange change = view.VScrollChanged(12);
-    EXPECT_EQ(view.FirstRow, 0);
-    EXPECT_EQ(view.LastRow, 24);
+    EXPECT_EQ(view.FirstRow(), 0);
+    EXPECT_EQ(view.LastRow(), 24);
     EXPECT_EQ(change, (ViewChange{.LayoutRuler = false, .FillSideBar = true, .DrawBoard = true}));
-    EXPECT_TRUE(view.BoardDirty);
+    EXPECT_TRUE(view.BoardDirty());
 }
 
 TEST(ViewModelTest, ScrollValuesOutsideTheBarKeepTheViewInTheGrid) {
     ViewModel view;
     view.HScrollChanged(5000);
     view.VScrollChanged(-40);
-    EXPECT_EQ(view.LastStep, 999);
-    EXPECT_EQ(view.FirstRow, 0);
+    EXPECT_EQ(view.LastStep(), 999);
+    EXPECT_EQ(view.FirstRow(), 0);
     view.HScrollChanged(-3);
     view.VScrollChanged(900);
-    EXPECT_EQ(view.FirstStep, 0);
-    EXPECT_EQ(view.LastRow, 127);
+    EXPECT_EQ(view.FirstStep(), 0);
+    EXPECT_EQ(view.LastRow(), 127);
 }
 
 struct StartCase {
@@ -182,10 +179,10 @@ class MoveToStartPositionTest : public testing::TestWithParam<StartCase> {};
 TEST_P(MoveToStartPositionTest, BringsTheStartPositionIntoView) {
     const StartCase& c = GetParam();
     ViewModel view;
-    view.HScrollChanged(c.firstStep + view.HScrollBias);
+    view.HScrollChanged(c.firstStep + view.HScrollBias());
     EXPECT_EQ(view.MoveToStartPosition(c.insertPos), c.moved);
-    EXPECT_EQ(view.FirstStep, c.expectedFirstStep);
-    EXPECT_EQ(view.LastStep, c.expectedFirstStep + 39);
+    EXPECT_EQ(view.FirstStep(), c.expectedFirstStep);
+    EXPECT_EQ(view.LastStep(), c.expectedFirstStep + 39);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MoveToStartPositionTest,
@@ -214,10 +211,10 @@ class PageToPlayStepTest : public testing::TestWithParam<PageCase> {};
 TEST_P(PageToPlayStepTest, PagesOnlyWhenThePlayPositionLeavesTheViewOnTheRight) {
     const PageCase& c = GetParam();
     ViewModel view;
-    view.HScrollChanged(c.firstStep + view.HScrollBias);
+    view.HScrollChanged(c.firstStep + view.HScrollBias());
     EXPECT_EQ(view.PageToPlayStep(c.playStep), c.page);
-    EXPECT_EQ(view.FirstStep, c.expectedFirstStep);
-    EXPECT_EQ(view.LastStep, c.expectedFirstStep + 39);
+    EXPECT_EQ(view.FirstStep(), c.expectedFirstStep);
+    EXPECT_EQ(view.LastStep(), c.expectedFirstStep + 39);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -99,7 +99,10 @@ void BoardMouse::PressDraw(const ViewWindow& view, int button) {
         host_.OutlineBox(x + 2, y + 2, x + 14, y + 14, BoxColour::EditTrack);
         AnchorCol = MouseCol;
     } else if (button == RightButton) {
-        const auto erased = EraseNoteAt(song_, edit_, view.FirstStep + MouseCol);
+        std::optional<StepRange> erased;
+        host_.ChangeSong("Erase Note", [&](Song& song) {
+            erased = EraseNoteAt(song, edit_, view.FirstStep + MouseCol);
+        });
         if (!erased) {
             return;
         }
@@ -222,8 +225,10 @@ void BoardMouse::ReleaseDraw(const ViewWindow& view, const BoardMouseEvent& even
     PressedPitchOff();
     AuditionStepOff();
     MouseCol = std::max(MouseCol, AnchorCol);
-    DrawNote(song_, edit_, view.FirstStep + AnchorCol, view.FirstStep + MouseCol,
-             view.FirstRow + MouseRow);
+    host_.ChangeSong("Draw Note", [&](Song& song) {
+        DrawNote(song, edit_, view.FirstStep + AnchorCol, view.FirstStep + MouseCol,
+                 view.FirstRow + MouseRow);
+    });
     host_.DrawBoard();
 }
 

@@ -4,7 +4,9 @@
 #include "editing/edit_state.h"
 #include "song/song.h"
 
+#include <functional>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace tolvane {
@@ -63,6 +65,10 @@ public:
     // Repaints the whole board from the song and the edit state.
     virtual void DrawBoard() = 0;
 
+    // Applies a change to the song; `label` names it for the history ("Draw Note", "Erase Note").
+    // The mouse only reads the song otherwise.
+    virtual void ChangeSong(std::string_view label, const std::function<void(Song&)>& change) = 0;
+
     // The hover label: the list entry of an instrument (0..174), or empty.
     virtual void SetInstLabel(std::optional<int> instrument) = 0;
 
@@ -79,7 +85,7 @@ public:
 // first ends the old gesture's sounds.
 class BoardMouse {
 public:
-    BoardMouse(Song& song, EditState& edit, BoardMouseHost& host)
+    BoardMouse(const Song& song, EditState& edit, BoardMouseHost& host)
         : song_(song), edit_(edit), host_(host) {}
 
     // Click of a tool button: 0 Draw (arrow pointer), 1 Start/Insertion Position, 2 Select Area
@@ -128,7 +134,7 @@ private:
     void PressedPitchOff();
     void OutlineSelectionPreview(const ViewWindow& view, int lastCol);
 
-    Song& song_;
+    const Song& song_;
     EditState& edit_;
     BoardMouseHost& host_;
     int gestureButton_ = 0;

@@ -51,6 +51,10 @@ public:
         calls.push_back(Box("outline", x1, y1, x2, y2, colour));
     }
     void DrawBoard() override { calls.push_back("draw"); }
+    void ChangeSong(std::string_view label, const std::function<void(Song&)>& change) override {
+        changes.emplace_back(label);
+        change(*song);
+    }
     void SetInstLabel(std::optional<int> instrument) override {
         calls.push_back(instrument ? "label " + std::to_string(*instrument) : "label none");
     }
@@ -61,6 +65,8 @@ public:
     Calls Take() { return std::exchange(calls, {}); }
 
     Calls calls;
+    Song* song = nullptr;
+    std::vector<std::string> changes; // the labels of the song's changes, in order
 
 private:
     void Add(const char* kind, int a) {
@@ -97,7 +103,10 @@ BoardMouseEvent HoverAt(int col) {
 
 class BoardMouseTest : public testing::Test {
 protected:
-    BoardMouseTest() { song.TrackInst[0] = 24; }
+    BoardMouseTest() {
+        song.TrackInst[0] = 24;
+        host.song = &song;
+    }
 
     Song song;
     EditState edit;
@@ -160,6 +169,7 @@ TEST_F(BoardMouseTest, PressDragReleaseDrawsTheNoteWithTheChordOfVisibleTracks) 
     EXPECT_FALSE(mouse.MouseIsDown);
     EXPECT_EQ(NoteCells(song, 0, 2, 7), (std::vector<int>{-1, 57, 1057, 1057, 1057, -1}));
     EXPECT_EQ(InstCells(song, 0, 3, 6), (std::vector<int>{24, 24, 24, 24}));
+    EXPECT_EQ(host.changes, (std::vector<std::string>{"Draw Note"}));
 }
 
 TEST_F(BoardMouseTest, DraggingLeftOfThePressGivesAOneStepNote) {
@@ -210,6 +220,7 @@ TEST_F(BoardMouseTest, RightPressErasesTheWholeNoteAlsoOutOfView) {
     EXPECT_EQ(NoteCells(song, 0, 7, 13), (std::vector<int>(7, -1)));
     EXPECT_EQ(song.NoteGrid[1][8], 70);
     EXPECT_EQ(mouse.MouseCol, 3);
+    EXPECT_EQ(host.changes, (std::vector<std::string>{"Erase Note"}));
 
     mouse.Release(view, false, ReleaseAt(0, 20, RightButton));
     EXPECT_TRUE(host.Take().empty());

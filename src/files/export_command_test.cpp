@@ -1,6 +1,6 @@
 #include "files/export_command.h"
 
-#include "files/scratch_folder.h"
+#include "test_support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 

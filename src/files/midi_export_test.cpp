@@ -1,7 +1,7 @@
 #include "files/midi_export.h"
 
-#include "files/scratch_folder.h"
 #include "test_support/note_fixtures.h"
+#include "test_support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 

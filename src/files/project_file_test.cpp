@@ -1,6 +1,6 @@
 #include "files/project_file.h"
 
-#include "files/scratch_folder.h"
+#include "test_support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 

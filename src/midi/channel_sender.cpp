@@ -3,7 +3,9 @@
 namespace tolvane {
 
 namespace {
-int ValidTrack(int track) { return (track >= 0 && track < TrackCount) ? track : 0; }
+int ValidTrack(int track) {
+    return (track >= 0 && track < TrackCount) ? track : 0;
+}
 } // namespace
 
 NoteAddress ChannelSender::AddressOfRow(int row) const {

@@ -1,9 +1,9 @@
 #include "midi/device_chooser.h"
 
 #include "midi/channel_sender.h"
-#include "midi/recording_port_factory.h"
-#include "midi/scoped_environment.h"
 #include "midi/system_port_factory.h"
+#include "test_support/recording_port_factory.h"
+#include "test_support/scoped_environment.h"
 
 #include <gtest/gtest.h>
 

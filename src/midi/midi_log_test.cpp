@@ -1,6 +1,6 @@
 #include "midi/midi_log.h"
 #include "midi/midi_output.h"
-#include "midi/recording_port_factory.h"
+#include "test_support/recording_port_factory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "midi/midi_output.h"
-#include "midi/recording_port_factory.h"
+#include "test_support/recording_port_factory.h"
 
 #include <gtest/gtest.h>
 

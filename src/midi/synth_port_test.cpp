@@ -1,6 +1,6 @@
 #include "midi/synth_port.h"
 
-#include "midi/scoped_environment.h"
+#include "test_support/scoped_environment.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "platform/launcher.h"
 
-#include "platform/recording_script.h"
+#include "test_support/recording_script.h"
 
 #include <QDir>
 #include <QFile>

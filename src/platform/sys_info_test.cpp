@@ -1,6 +1,6 @@
 #include "platform/sys_info.h"
 
-#include "platform/recording_script.h"
+#include "test_support/recording_script.h"
 
 #include <QDir>
 #include <QTemporaryDir>

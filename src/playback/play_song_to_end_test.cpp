@@ -1,8 +1,8 @@
 #include "playback/play_song_to_end.h"
 
-#include "playback/fake_play_clock.h"
-#include "playback/timed_recorder.h"
+#include "test_support/fake_play_clock.h"
 #include "test_support/note_fixtures.h"
+#include "test_support/timed_recorder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

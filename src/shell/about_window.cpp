@@ -56,34 +56,34 @@ AboutWindow::AboutWindow(std::function<void()> startSysInfo)
     setFixedSize(Px(4620), Px(2760));
     move(Px(2340), Px(1935));
 
-    picIcon = MakeLabel(this, "picIcon", TwipRect(600, 240, 3030, 660));
-    picIcon->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    const int iconSide = picIcon->height();
+    picIcon_ = MakeLabel(this, "picIcon", TwipRect(600, 240, 3030, 660));
+    picIcon_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    const int iconSide = picIcon_->height();
     QPixmap icon = QIcon(IconPath).pixmap(QSize(iconSide, iconSide), devicePixelRatioF());
-    picIcon->setPixmap(icon);
+    picIcon_->setPixmap(icon);
 
-    lblTitle = MakeLabel(this, "lblTitle", TwipRect(120, 1200, 2325, 240));
-    lblVersion = MakeLabel(this, "lblVersion", TwipRect(120, 1500, 2325, 225));
-    lblDescription = MakeLabel(this, "lblDescription", TwipRect(120, 1845, 2445, 210));
-    lblDescription->setText(MakersNotice);
+    lblTitle_ = MakeLabel(this, "lblTitle", TwipRect(120, 1200, 2325, 240));
+    lblVersion_ = MakeLabel(this, "lblVersion", TwipRect(120, 1500, 2325, 225));
+    lblDescription_ = MakeLabel(this, "lblDescription", TwipRect(120, 1845, 2445, 210));
+    lblDescription_->setText(MakersNotice);
 
     // A one-pixel rule from x -270 to x 6240 twips, wider than the window on both sides.
-    Line1 = new QWidget(this);
-    Line1->setObjectName(QStringLiteral("Line1"));
-    Line1->setGeometry(Px(-270), Px(2280), Px(6240) - Px(-270), 1);
-    QPalette rulePalette = Line1->palette();
+    Line1_ = new QWidget(this);
+    Line1_->setObjectName(QStringLiteral("Line1"));
+    Line1_->setGeometry(Px(-270), Px(2280), Px(6240) - Px(-270), 1);
+    QPalette rulePalette = Line1_->palette();
     rulePalette.setColor(QPalette::Window, RuleColor);
-    Line1->setPalette(rulePalette);
-    Line1->setAutoFillBackground(true);
+    Line1_->setPalette(rulePalette);
+    Line1_->setAutoFillBackground(true);
 
-    cmdOK = MakeButton(this, "cmdOK", QStringLiteral("OK"), TwipRect(960, 2400, 1260, 345));
-    cmdSysInfo = MakeButton(this, "cmdSysInfo", QStringLiteral("&System Info..."),
-                            TwipRect(2400, 2400, 1245, 345));
+    cmdOK_ = MakeButton(this, "cmdOK", QStringLiteral("OK"), TwipRect(960, 2400, 1260, 345));
+    cmdSysInfo_ = MakeButton(this, "cmdSysInfo", QStringLiteral("&System Info..."),
+                             TwipRect(2400, 2400, 1245, 345));
     // OK is the default button (Enter) and, as the dialog's rejection, the cancel button (Esc).
-    cmdOK->setDefault(true);
-    cmdOK->setAutoDefault(true);
-    connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cmdSysInfo, &QPushButton::clicked, this, [this] {
+    cmdOK_->setDefault(true);
+    cmdOK_->setAutoDefault(true);
+    connect(cmdOK_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cmdSysInfo_, &QPushButton::clicked, this, [this] {
         if (startSysInfo_) {
             startSysInfo_();
         }
@@ -92,14 +92,14 @@ AboutWindow::AboutWindow(std::function<void()> startSysInfo)
 
 void AboutWindow::Load() {
     setWindowTitle(QStringLiteral("About ") + AppTitle);
-    lblVersion->setText(QStringLiteral("Version %1.%2").arg(VersionMajor).arg(VersionMinor));
-    lblTitle->setText(AppTitle);
+    lblVersion_->setText(QStringLiteral("Version %1.%2").arg(VersionMajor).arg(VersionMinor));
+    lblTitle_->setText(AppTitle);
 }
 
 void AboutWindow::ShowAbout() {
     if (!isVisible()) {
         Load();
-        cmdOK->setFocus();
+        cmdOK_->setFocus();
         show();
     }
     raise();

@@ -26,13 +26,13 @@ private:
     void Load();
 
     std::function<void()> startSysInfo_;
-    QLabel* picIcon;
-    QLabel* lblTitle;
-    QLabel* lblVersion;
-    QLabel* lblDescription;
-    QWidget* Line1;
-    QPushButton* cmdOK;
-    QPushButton* cmdSysInfo;
+    QLabel* picIcon_;
+    QLabel* lblTitle_;
+    QLabel* lblVersion_;
+    QLabel* lblDescription_;
+    QWidget* Line1_;
+    QPushButton* cmdOK_;
+    QPushButton* cmdSysInfo_;
 };
 
 } // namespace tolvane

@@ -3,7 +3,7 @@
 #include "platform/sys_info.h"
 #include "shell/dialogs.h"
 #include "shell/product_info.h"
-#include "shell/test_window.h"
+#include "test_support/test_window.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,14 +1,17 @@
 #include "shell/board_controller.h"
 
 #include "board/board_colors.h"
+#include "board/board_layout.h"
 #include "board/board_marks.h"
 #include "board/board_widget.h"
 #include "board/ruler_label.h"
+#include "document/song_document.h"
+#include "midi/channel_sender.h"
+#include "midi/instrument_catalogue.h"
 #include "shell/row_label_bar.h"
 #include "shell/ruler_overlay.h"
 #include "shell/shape_widget.h"
 
-#include <QComboBox>
 #include <QLabel>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -17,11 +20,9 @@ namespace tolvane {
 
 namespace {
 
-constexpr int BoardLeft = 40;
-constexpr int BoardTop = 136;
-constexpr int RulerTop = 120;
-constexpr int RulerLabelWidth = 33;
-constexpr int RulerHeight = 17;
+QRect ToQRect(const PixelRect& r) {
+    return {r.Left, r.Top, r.Width, r.Height};
+}
 
 // Sets a bar's range and value without running its Change processing: the caller brings the
 // view up to date itself.
@@ -35,22 +36,55 @@ void SetQuietly(QScrollBar* bar, const ScrollBarRange& range) {
 
 } // namespace
 
-BoardController::BoardController(Song& song, EditState& edit, ChannelSender& sender,
-                                 QObject* parent)
-    : QObject(parent), mouse(song, edit, *this), song_(song), edit_(edit), sender_(sender) {}
+BoardController::BoardController(SongDocument& document, EditState& edit, ChannelSender& sender,
+                                 std::function<bool()> busy, QObject* parent)
+    : QObject(parent), document_(document), edit_(edit), sender_(sender), busy_(std::move(busy)),
+      mouse_(document.Current(), edit, *this) {}
+
+void BoardController::Attach(const BoardWidgets& widgets) {
+    w_ = widgets;
+    ConnectWidgets();
+}
+
+void BoardController::ConnectWidgets() {
+    connect(w_.HScroll1, &QScrollBar::valueChanged, this, [this] { HScroll1Change(false); });
+    connect(w_.VScroll1, &QScrollBar::valueChanged, this, [this] { VScroll1Change(); });
+    connect(w_.MusicBox, &BoardWidget::MousePressed, this,
+            [this](double x, double y, int button, int buttons) {
+                mouse_.Press(Window(), busy_(), {x, y, button, buttons});
+            });
+    connect(w_.MusicBox, &BoardWidget::MouseMoved, this, [this](double x, double y, int buttons) {
+        mouse_.Move(Window(), busy_(), {x, y, 0, buttons});
+    });
+    connect(w_.MusicBox, &BoardWidget::MouseReleased, this,
+            [this](double x, double y, int button, int buttons) {
+                mouse_.Release(Window(), busy_(), {x, y, button, buttons});
+            });
+    connect(w_.TopBarOverlay, &RulerOverlay::pressed, this,
+            [this](double x) { mouse_.RulerPress(Window(), busy_(), x); });
+    connect(w_.MusicBox, &BoardWidget::AboutToPaint, this, [this] {
+        if (!shown_) {
+            shown_ = true;
+            if (redrawPending_) {
+                Redraw();
+            }
+        }
+    });
+}
 
 ViewWindow BoardController::Window() const {
-    return {view.FirstStep, view.FirstRow, view.ViewLastCol, view.ViewLastRow, view.H()};
+    return {view_.FirstStep(), view_.FirstRow(), view_.ViewLastCol(), view_.ViewLastRow(),
+            view_.H()};
 }
 
 void BoardController::FillSideBar() {
-    SideBar bar = labels.FillSideBar(view);
-    RowIsSharp = std::move(bar.RowIsSharp);
+    SideBar bar = labels_.FillSideBar(view_);
+    rowIsSharp_ = std::move(bar.RowIsSharp);
     w_.SideBar->setText(QString::fromStdString(bar.Text));
 }
 
 void BoardController::LayoutRuler() {
-    const std::vector<RulerLabel> ruler = tolvane::LayoutRuler(view);
+    const std::vector<RulerLabel> ruler = tolvane::LayoutRuler(view_);
     QList<QLabel*>& topBar = *w_.TopBar;
     while (topBar.size() < static_cast<qsizetype>(ruler.size())) {
         auto* label = new QLabel(w_.Client);
@@ -73,14 +107,20 @@ void BoardController::LayoutRuler() {
     }
 }
 
-void BoardController::DrawBoard() {
+void BoardController::Redraw() {
+    if (!shown_) {
+        redrawPending_ = true;
+        return;
+    }
+    redrawPending_ = false;
     const BoardMarks marks{edit_.EditTrack, edit_.SelStart, edit_.SelEnd, edit_.InsertPos,
                            edit_.Hidden};
-    surface.DrawBoard(song_, view, RowIsSharp, marks, UseAlpha);
+    surface_.DrawBoard(document_.Current(), view_, rowIsSharp_, marks, useAlpha_);
+    ++redraws_;
     // Whatever redrew the board during play (a scroll, a resize, the alpha option, a track hidden
     // after Stop), the column saved under the cursor may no longer match it and must not be put
     // back.
-    view.BoardDirty = true;
+    view_.MarkBoardDirty();
     ShowImage();
 }
 
@@ -89,45 +129,46 @@ void BoardController::ShowImage() {
 }
 
 void BoardController::FitTo(int innerWidth, int innerHeight) {
-    view.FitToInnerSize(innerWidth, innerHeight);
-    const int W = view.W();
-    const int H = view.H();
-    surface.Resize(W, H, w_.MusicBox->devicePixelRatioF());
-    w_.MusicBox->setGeometry(BoardLeft, BoardTop, W, H);
-    w_.TopBarOverlay->setGeometry(BoardLeft, RulerTop, W - 1, RulerHeight);
-    w_.Shape1->setGeometry(8, BoardTop, W + 34, H + 2);
-    w_.Shape2->setGeometry(BoardLeft, RulerTop, W + 20, RulerHeight);
-    w_.SideBar->setGeometry(8, BoardTop, 33, H + 20);
-    w_.HScroll1->setGeometry(BoardLeft, H + 139, W + 2, 17);
-    w_.VScroll1->setGeometry(W + 43, BoardTop, 17, H);
+    view_.FitToInnerSize(innerWidth, innerHeight);
+    const int W = view_.W();
+    const int H = view_.H();
+    surface_.Resize(W, H, w_.MusicBox->devicePixelRatioF());
+    const BoardLayout layout = LayoutAroundBoard(W, H);
+    w_.MusicBox->setGeometry(ToQRect(layout.MusicBox));
+    w_.TopBarOverlay->setGeometry(ToQRect(layout.TopBarOverlay));
+    w_.Shape1->setGeometry(ToQRect(layout.Shape1));
+    w_.Shape2->setGeometry(ToQRect(layout.Shape2));
+    w_.SideBar->setGeometry(ToQRect(layout.SideBar));
+    w_.HScroll1->setGeometry(ToQRect(layout.HScroll1));
+    w_.VScroll1->setGeometry(ToQRect(layout.VScroll1));
     ApplyScrollBars();
     FillSideBar();
     LayoutRuler();
-    view.BoardDirty = true;
-    DrawBoard();
+    view_.MarkBoardDirty();
+    Redraw();
 }
 
 void BoardController::ApplyScrollBars() {
-    const ScrollBarSettings bars = view.ScrollBars();
+    const ScrollBarSettings bars = view_.ScrollBars();
     SetQuietly(w_.HScroll1, bars.Horizontal);
     SetQuietly(w_.VScroll1, bars.Vertical);
 }
 
-void BoardController::HScroll1Change() {
-    const ViewChange change = view.HScrollChanged(w_.HScroll1->value());
+void BoardController::HScroll1Change(bool scrollByPlayer) {
+    const ViewChange change = view_.HScrollChanged(w_.HScroll1->value(), scrollByPlayer);
     LayoutRuler();
     if (change.DrawBoard) {
-        DrawBoard();
+        Redraw();
     }
 }
 
 void BoardController::VScroll1Change() {
-    view.VScrollChanged(w_.VScroll1->value());
+    view_.VScrollChanged(w_.VScroll1->value());
     FillSideBar();
-    DrawBoard();
+    Redraw();
 }
 
-void BoardController::SetHScroll1Value(int value) {
+void BoardController::SetHScroll1Value(int value, bool scrollByPlayer) {
     if (w_.HScroll1->value() == value) {
         return;
     }
@@ -135,27 +176,45 @@ void BoardController::SetHScroll1Value(int value) {
         const QSignalBlocker blocker(w_.HScroll1);
         w_.HScroll1->setValue(value);
     }
-    HScroll1Change();
+    HScroll1Change(scrollByPlayer);
+}
+
+void BoardController::ShowFromFirstStep() {
+    view_.ShowFromFirstStep();
+    Redraw();
+    SetHScroll1Value(view_.HScrollBias());
+}
+
+void BoardController::ScrollToFirstStepWithoutRedraw() {
+    SetHScroll1Value(w_.HScroll1->minimum(), true);
+}
+
+void BoardController::ShowPlayStart(int insertPos) {
+    mouse_.CancelGesture();
+    if (view_.MoveToStartPosition(insertPos)) {
+        SetHScroll1Value(view_.FirstStep() + view_.HScrollBias());
+    }
+    Redraw();
+    view_.ClearBoardDirty();
+    cursorSaved_ = false;
 }
 
 void BoardController::AdvanceCursor(int playStep) {
-    if (CursorCol < view.ViewLastCol && CursorSaved && !view.BoardDirty) {
-        surface.PutColumn(CursorCol);
+    if (cursorCol_ < view_.ViewLastCol() && cursorSaved_ && !view_.BoardDirty()) {
+        surface_.PutColumn(cursorCol_);
     } else {
-        CursorSaved = true;
+        cursorSaved_ = true;
     }
-    view.BoardDirty = false;
-    const CursorPage page = view.PageToPlayStep(playStep);
-    CursorCol = page.CursorCol;
+    view_.ClearBoardDirty();
+    const CursorPage page = view_.PageToPlayStep(playStep);
+    cursorCol_ = page.CursorCol;
     if (page.Paged) {
-        view.ScrollByPlayer = true;
-        SetHScroll1Value(view.FirstStep + view.HScrollBias);
-        view.ScrollByPlayer = false;
-        DrawBoard();
-        view.BoardDirty = false;
+        SetHScroll1Value(view_.FirstStep() + view_.HScrollBias(), true);
+        Redraw();
+        view_.ClearBoardDirty();
     }
-    surface.GetColumn(CursorCol);
-    surface.DrawPlayCursor(CursorCol, UseAlpha);
+    surface_.GetColumn(cursorCol_);
+    surface_.DrawPlayCursor(cursorCol_, useAlpha_);
     ShowImage();
 }
 
@@ -175,20 +234,20 @@ void BoardController::SendProgram(int track, int instrument) {
 }
 
 void BoardController::GetRow(int viewRow) {
-    surface.GetRow(viewRow);
+    surface_.GetRow(viewRow);
 }
 
 void BoardController::PutRow(int viewRow) {
-    surface.PutRow(viewRow);
+    surface_.PutRow(viewRow);
     ShowImage();
 }
 
 void BoardController::GetBox() {
-    surface.GetBox();
+    surface_.GetBox();
 }
 
 void BoardController::PutBox() {
-    surface.PutBox();
+    surface_.PutBox();
     ShowImage();
 }
 
@@ -205,18 +264,23 @@ Color BoardController::ColourOf(BoxColour colour) const {
 }
 
 void BoardController::FillBox(int x1, int y1, int x2, int y2, BoxColour colour) {
-    surface.FillBox(x1, y1, x2, y2, ColourOf(colour));
+    surface_.FillBox(x1, y1, x2, y2, ColourOf(colour));
     ShowImage();
 }
 
 void BoardController::OutlineBox(int x1, int y1, int x2, int y2, BoxColour colour) {
-    surface.OutlineBox(x1, y1, x2, y2, ColourOf(colour));
+    surface_.OutlineBox(x1, y1, x2, y2, ColourOf(colour));
     ShowImage();
 }
 
+void BoardController::ChangeSong(std::string_view label, const std::function<void(Song&)>& change) {
+    document_.Change(label, change);
+}
+
 void BoardController::SetInstLabel(std::optional<int> instrument) {
-    const bool listed = instrument && *instrument >= 0 && *instrument < w_.Combo1->count();
-    w_.InstLabel->setText(listed ? w_.Combo1->itemText(*instrument) : QString());
+    w_.InstLabel->setText(instrument
+                              ? QString::fromStdString(InstrumentCatalogue::ItemText(*instrument))
+                              : QString());
 }
 
 void BoardController::SetPointer(PointerShape shape) {

@@ -5,15 +5,13 @@
 #include "board/view_model.h"
 #include "editing/board_mouse.h"
 #include "editing/edit_state.h"
-#include "midi/channel_sender.h"
-#include "song/song.h"
 
 #include <QList>
 #include <QObject>
 
+#include <functional>
 #include <vector>
 
-class QComboBox;
 class QLabel;
 class QScrollBar;
 class QWidget;
@@ -21,9 +19,11 @@ class QWidget;
 namespace tolvane {
 
 class BoardWidget;
+class ChannelSender;
 class RowLabelBar;
 class RulerOverlay;
 class ShapeWidget;
+class SongDocument;
 
 // The widgets around the board that follow the view.
 struct BoardWidgets {
@@ -37,56 +37,74 @@ struct BoardWidgets {
     QScrollBar* HScroll1 = nullptr;
     QScrollBar* VScroll1 = nullptr;
     QLabel* InstLabel = nullptr;
-    QComboBox* Combo1 = nullptr; // the instrument texts the hover label shows
 };
 
 // The board and everything that follows its view: the image and its drawing, the side bar, the
 // ruler, the two scroll bars, fitting them to the window, the play cursor, and the mouse editing
-// on the board, whose previews and sounds it carries out.
+// on the board, whose previews and sounds it carries out and whose changes go to the document.
+//
+// Every repaint of the board goes through Redraw. Until the board is first painted on the screen a
+// repaint is only noted, and the first paint draws it once.
 class BoardController : public QObject, private BoardMouseHost {
     Q_OBJECT
 public:
-    BoardController(Song& song, EditState& edit, ChannelSender& sender, QObject* parent = nullptr);
+    // `busy` tells whether the board belongs to play, which then ignores presses.
+    BoardController(SongDocument& document, EditState& edit, ChannelSender& sender,
+                    std::function<bool()> busy, QObject* parent = nullptr);
 
-    // The widgets are made after the board's image, which the board widget shows.
-    void Attach(const BoardWidgets& widgets) { w_ = widgets; }
+    const BoardSurface& Surface() const { return surface_; }
 
-    ViewModel view;
-    BoardSurface surface;
-    RowLabels labels;
-    std::vector<bool> RowIsSharp;
-    bool UseAlpha = false;
-    bool Playing = false;
-    BoardMouse mouse;
+    // The widgets are made after the board's image, which the board widget shows; from here on the
+    // controller follows the scroll bars and the mouse on the board and the ruler.
+    void Attach(const BoardWidgets& widgets);
 
-    // The cursor state of play.
-    int CursorCol = 0;
-    bool CursorSaved = false;
+    const ViewModel& View() const { return view_; }
+    const std::vector<bool>& RowIsSharp() const { return rowIsSharp_; }
+    int CursorCol() const { return cursorCol_; }
+    // How many times the whole board has been drawn.
+    int Redraws() const { return redraws_; }
 
+    bool UseAlpha() const { return useAlpha_; }
+    void SetUseAlpha(bool useAlpha) { useAlpha_ = useAlpha; }
+
+    // Repaints the whole board from the song, the view and the edit state (DrawBoard).
+    void Redraw();
+    // The row names of the visible rows.
     void FillSideBar();
-    void LayoutRuler();
-    void DrawBoard() override;
 
     // Fits the board to the window's inner size in pixels: sizes, scroll bars, side bar, ruler,
     // and a full redraw.
     void FitTo(int innerWidth, int innerHeight);
 
-    // The scroll bars' Change (and Scroll) processing.
-    void HScroll1Change();
-    void VScroll1Change();
+    // Return to Start's view: from step 0, redrawn, the horizontal bar following.
+    void ShowFromFirstStep();
+    // New's view: the horizontal bar to its first step; its Change processing lays out the ruler
+    // without a repaint, which the caller makes.
+    void ScrollToFirstStepWithoutRedraw();
 
-    // Moves the horizontal bar from code; its Change processing runs when the value changes.
-    void SetHScroll1Value(int value);
-
-    // The cursor after a step was sent: puts back the previous column, pages the view when the
-    // play position has passed its right edge, saves the new column and draws the cursor.
+    // Play starts: the view moves to the start position when that is outside it, the board is
+    // redrawn without a cursor, and the cursor has no saved column yet.
+    void ShowPlayStart(int insertPos);
+    // After a step was sent: puts back the previous cursor column, pages the view when the play
+    // position has passed its right edge, saves the new column and draws the cursor.
     void AdvanceCursor(int playStep);
 
-    ViewWindow Window() const;
+    // Mouse editing.
+    void ChooseTool(int index) { mouse_.ChooseTool(index); }
+    bool GestureUnderWay() const { return mouse_.MouseIsDown; }
+    // Switches off what the gesture under way sounds and ends it without writing anything.
+    void CancelGesture() { mouse_.CancelGesture(); }
 
 private:
+    void ConnectWidgets();
+    void LayoutRuler();
     void ApplyScrollBars();
+    void HScroll1Change(bool scrollByPlayer);
+    void VScroll1Change();
+    // Moves the horizontal bar from code; its Change processing runs when the value changes.
+    void SetHScroll1Value(int value, bool scrollByPlayer = false);
     void ShowImage();
+    ViewWindow Window() const;
 
     // BoardMouseHost
     void SendNoteOn(int track, int row) override;
@@ -98,15 +116,34 @@ private:
     void PutBox() override;
     void FillBox(int x1, int y1, int x2, int y2, BoxColour colour) override;
     void OutlineBox(int x1, int y1, int x2, int y2, BoxColour colour) override;
+    void DrawBoard() override { Redraw(); }
+    void ChangeSong(std::string_view label, const std::function<void(Song&)>& change) override;
     void SetInstLabel(std::optional<int> instrument) override;
     void SetPointer(PointerShape shape) override;
 
     Color ColourOf(BoxColour colour) const;
 
-    Song& song_;
+    SongDocument& document_;
     EditState& edit_;
     ChannelSender& sender_;
+    std::function<bool()> busy_;
     BoardWidgets w_;
+
+    ViewModel view_;
+    BoardSurface surface_;
+    RowLabels labels_;
+    std::vector<bool> rowIsSharp_;
+    bool useAlpha_ = false;
+    BoardMouse mouse_;
+
+    bool shown_ = false;         // the board has been painted on the screen
+    bool redrawPending_ = false; // a repaint was asked for before that
+    int redraws_ = 0;
+
+    // The play cursor: its visible column, and whether a clean column has been saved under it
+    // during this play.
+    int cursorCol_ = 0;
+    bool cursorSaved_ = false;
 };
 
 } // namespace tolvane

@@ -1,4 +1,4 @@
-#include "shell/window_driver.h"
+#include "test_support/window_driver.h"
 
 #include "shell/ruler_overlay.h"
 #include "test_support/note_fixtures.h"
@@ -36,7 +36,7 @@ std::vector<std::string> NoteCells(int first, int last, int row) {
 
 // The view row that shows a grid row.
 int ViewRow(const WindowDriver& w, int row) {
-    return row - w.View().FirstRow;
+    return row - w.View().FirstRow();
 }
 
 QLabel* InstLabel(const WindowDriver& w) {
@@ -99,7 +99,7 @@ struct DragCase {
 
 TEST(BoardEditingTest, TheNoteRunsFromThePressToTheReleaseWithinTheView) {
     WindowDriver w;
-    const int L = w.View().ViewLastCol;
+    const int L = w.View().ViewLastCol();
     const int W = w.View().W();
     const DragCase cases[] = {
         {"one cell", 16 * 5 + 8, {}, 16 * 5 + 3, 5, 5},
@@ -118,11 +118,12 @@ TEST(BoardEditingTest, TheNoteRunsFromThePressToTheReleaseWithinTheView) {
             d.DragTo({x, 16 * row + 8});
         }
         d.Release({c.releaseX, 16 * row + 8});
-        const int first = d.View().FirstStep + c.firstCol;
-        const int last = d.View().FirstStep + c.lastCol;
+        const int first = d.View().FirstStep() + c.firstCol;
+        const int last = d.View().FirstStep() + c.lastCol;
         EXPECT_EQ(Cells(d.CurrentSong(), 0, 0, LastGridStep),
-                  NoteCells(first, last, d.View().FirstRow + row));
-        const std::string key = ShortMessageHex(NoteOnMessage(0, 127 - d.View().FirstRow - row, 0));
+                  NoteCells(first, last, d.View().FirstRow() + row));
+        const std::string key =
+            ShortMessageHex(NoteOnMessage(0, 127 - d.View().FirstRow() - row, 0));
         EXPECT_EQ(d.Sent(mark),
                   (MessageList{"90" + key.substr(2, 3) + " 7F", "80" + key.substr(2, 3) + " 00"}));
     }
@@ -133,24 +134,30 @@ TEST(BoardEditingTest, APressOnTheClosingCornerDrawsInTheLastVisibleCell) {
     const QPoint corner(w.View().W() - 1, w.View().H() - 1);
     w.Press(corner);
     w.Release(corner);
-    const int step = w.View().FirstStep + w.View().ViewLastCol;
+    const int step = w.View().FirstStep() + w.View().ViewLastCol();
     EXPECT_EQ(Cells(w.CurrentSong(), 0, 0, LastGridStep),
-              NoteCells(step, step, w.View().FirstRow + w.View().ViewLastRow));
+              NoteCells(step, step, w.View().FirstRow() + w.View().ViewLastRow()));
 }
 
 TEST(BoardEditingTest, TheDragPreviewRepaintsOnlyItsRow) {
     WindowDriver w;
-    w.PutProbe(10, 2);
+    const QImage before = w.BoardImage().copy();
+    const int redraws = w.Redraws();
     w.PressCell(3, 5);
     w.DragTo(WindowDriver::CellPoint(4, 5));
     w.DragTo(WindowDriver::CellPoint(5, 5));
-    EXPECT_TRUE(w.ProbeStands(10, 2));
-    // The preview: an outline in the edit track's colour from the press to the pointer.
+    EXPECT_EQ(w.Redraws(), redraws);
+    // The preview: an outline in the edit track's colour from the press to the pointer; above and
+    // below the pressed row the board is as it was.
     const QImage& image = w.BoardImage();
     EXPECT_EQ(image.pixel(16 * 3 + 2, 16 * 5 + 8) & 0xFFFFFFu, TrackColors[0].Rgb());
     EXPECT_EQ(image.pixel(16 * 5 + 14, 16 * 5 + 8) & 0xFFFFFFu, TrackColors[0].Rgb());
+    const int width = image.width();
+    EXPECT_EQ(image.copy(0, 0, width, 16 * 5), before.copy(0, 0, width, 16 * 5));
+    EXPECT_EQ(image.copy(0, 16 * 6, width, image.height() - 16 * 6),
+              before.copy(0, 16 * 6, width, image.height() - 16 * 6));
     w.Release(WindowDriver::CellPoint(5, 5));
-    EXPECT_FALSE(w.ProbeStands(10, 2)) << "the release redraws the board";
+    EXPECT_EQ(w.Redraws(), redraws + 1) << "the release redraws the board";
 }
 
 TEST(BoardEditingTest, ARightPressErasesTheWholeNoteAlsoOutOfView) {
@@ -160,8 +167,8 @@ TEST(BoardEditingTest, ARightPressErasesTheWholeNoteAlsoOutOfView) {
     WindowDriver w(song);
     auto* bar = w.Control<QScrollBar>(QStringLiteral("HScroll1"));
     bar->setValue(bar->value() + 20);
-    ASSERT_EQ(w.View().FirstStep, 20);
-    ASSERT_LT(w.View().FirstStep + w.View().ViewLastCol, 80);
+    ASSERT_EQ(w.View().FirstStep(), 20);
+    ASSERT_LT(w.View().FirstStep() + w.View().ViewLastCol(), 80);
     const int row = ViewRow(w, 60);
     ASSERT_EQ(w.CellColour(5, row), TrackColors[0].Rgb());
 
@@ -180,10 +187,10 @@ TEST(BoardEditingTest, ARightPressErasesTheWholeNoteAlsoOutOfView) {
     EXPECT_TRUE(w.Sent(mark).empty());
 
     // Where the edit track holds nothing, a right press changes nothing and draws nothing.
-    w.PutProbe(2, 2);
+    const int redraws = w.Redraws();
     w.ClickCell(10, row, Qt::RightButton); // track 2's note
     EXPECT_EQ(w.CurrentSong().NoteGrid, expected.NoteGrid);
-    EXPECT_TRUE(w.ProbeStands(2, 2));
+    EXPECT_EQ(w.Redraws(), redraws);
 }
 
 TEST(BoardEditingTest, TheInsertionToolSetsThePositionAndMovesTheMarker) {
@@ -195,7 +202,7 @@ TEST(BoardEditingTest, TheInsertionToolSetsThePositionAndMovesTheMarker) {
     int before = 0;
     for (const auto& [col, button] : presses) {
         w.ClickCell(col, 6, button);
-        EXPECT_EQ(w.Edit().InsertPos, w.View().FirstStep + col);
+        EXPECT_EQ(w.Edit().InsertPos, w.View().FirstStep() + col);
         EXPECT_TRUE(w.ColumnHolds(col, InsertMarkColor)) << col;
         EXPECT_FALSE(w.ColumnHolds(before, InsertMarkColor)) << before;
         before = col;
@@ -230,7 +237,7 @@ TEST(BoardEditingTest, SelectAreaMakesMovesAndClearsTheSelection) {
     w.PressCell(4, 2);
     w.DragTo({w.View().W() + 12, 16 * 2 + 8});
     w.Release({w.View().W() + 12, 16 * 2 + 8});
-    EXPECT_EQ(selection(), std::pair(1, w.View().ViewLastCol));
+    EXPECT_EQ(selection(), std::pair(1, w.View().ViewLastCol()));
 
     w.ClickCell(9, 2, Qt::RightButton);
     EXPECT_EQ(selection(), std::pair(-1, -1));
@@ -245,10 +252,10 @@ TEST(BoardEditingTest, ARulerPressSetsTheInsertionPositionInEveryTool) {
         w.SelectSteps(2, 4);
         w.ChooseTool(tool);
         PressRuler(w, 9);
-        EXPECT_EQ(w.Edit().InsertPos, w.View().FirstStep + 9);
+        EXPECT_EQ(w.Edit().InsertPos, w.View().FirstStep() + 9);
         EXPECT_TRUE(w.ColumnHolds(9, InsertMarkColor));
         PressRuler(w, 13, Qt::RightButton);
-        EXPECT_EQ(w.Edit().InsertPos, w.View().FirstStep + 13);
+        EXPECT_EQ(w.Edit().InsertPos, w.View().FirstStep() + 13);
         EXPECT_EQ(w.Edit().SelStart, 2);
         EXPECT_EQ(w.Edit().SelEnd, 4);
         EXPECT_EQ(w.Edit().ToolMode, tool);
@@ -258,12 +265,12 @@ TEST(BoardEditingTest, ARulerPressSetsTheInsertionPositionInEveryTool) {
 TEST(BoardEditingTest, TheRulerAndTheBoardTakePressesOverTheirWholeWidthAfterAResize) {
     WindowDriver w;
     w.Window().resize(w.Window().width() + 400, w.Window().height() + 100);
-    ASSERT_TRUE(WindowDriver::WaitFor([&] { return w.View().ViewLastCol > 50; }));
-    const int last = w.View().ViewLastCol;
+    ASSERT_TRUE(WindowDriver::WaitFor([&] { return w.View().ViewLastCol() > 50; }));
+    const int last = w.View().ViewLastCol();
     PressRuler(w, last);
     EXPECT_EQ(w.Edit().InsertPos, last);
-    w.ClickCell(last, w.View().ViewLastRow);
-    EXPECT_EQ(w.CurrentSong().NoteGrid[0][last], w.View().FirstRow + w.View().ViewLastRow);
+    w.ClickCell(last, w.View().ViewLastRow());
+    EXPECT_EQ(w.CurrentSong().NoteGrid[0][last], w.View().FirstRow() + w.View().ViewLastRow());
 }
 
 TEST(BoardEditingTest, TheHoverLabelShowsTheEditTrackInstrumentAndChangesByColumn) {
@@ -327,7 +334,7 @@ TEST(BoardEditingTest, WhilePlayingPressesAndReleasesChangeNothingButHoverWorks)
         w.Click(QStringLiteral("PlayAndStop_0"));
         ASSERT_TRUE(w.Window().IsPlaying());
         ASSERT_TRUE(w.WaitForSent("90 43 7F", mark)) << "the first note plays";
-        ASSERT_EQ(w.View().FirstStep, 0);
+        ASSERT_EQ(w.View().FirstStep(), 0);
         const Song song = w.CurrentSong();
         const EditState edit = w.Edit();
 
@@ -341,7 +348,8 @@ TEST(BoardEditingTest, WhilePlayingPressesAndReleasesChangeNothingButHoverWorks)
         EXPECT_EQ(w.Edit().InsertPos, edit.InsertPos);
         EXPECT_EQ(w.Edit().SelStart, edit.SelStart);
         EXPECT_EQ(w.Edit().SelEnd, edit.SelEnd);
-        const std::string key = ShortMessageHex(NoteOnMessage(0, 127 - w.View().FirstRow - row, 0));
+        const std::string key =
+            ShortMessageHex(NoteOnMessage(0, 127 - w.View().FirstRow() - row, 0));
         for (const std::string& message : w.Sent(mark)) {
             const bool isNote = message[0] == '8' || message[0] == '9';
             EXPECT_FALSE(isNote && message.substr(2, 4) == key.substr(2, 4)) << message;

@@ -5,7 +5,7 @@
 #include "board/board_widget.h"
 #include "shell/board_controller.h"
 #include "shell/row_label_bar.h"
-#include "shell/test_window.h"
+#include "test_support/test_window.h"
 
 #include <QAction>
 #include <QDir>
@@ -86,7 +86,7 @@ protected:
         return counter.count;
     }
 
-    QRgb Pixel(int x, int y) const { return board.surface.MusicBox().pixel(x, y); }
+    QRgb Pixel(int x, int y) const { return board.Surface().MusicBox().pixel(x, y); }
 
     // The visible ruler labels in order, as "caption@left", and checks that the rest are hidden.
     QStringList RulerLabels() {
@@ -111,10 +111,11 @@ protected:
 
     QStringList ExpectedRulerLabels() const {
         QStringList expected;
-        const ViewModel& view = board.view;
-        for (int s = view.FirstStep; s <= view.FirstStep + view.ViewLastCol; ++s) {
+        const ViewModel& view = board.View();
+        for (int s = view.FirstStep(); s <= view.FirstStep() + view.ViewLastCol(); ++s) {
             if (s % 4 == 0) {
-                expected << QStringLiteral("%1@%2").arg(s / 4).arg((s - view.FirstStep) * 16 + 40);
+                expected << QStringLiteral("%1@%2").arg(s / 4).arg((s - view.FirstStep()) * 16 +
+                                                                   40);
             }
         }
         return expected;
@@ -122,8 +123,8 @@ protected:
 
     QString ExpectedSideBar() const {
         QString text;
-        for (int i = 0; i <= board.view.ViewLastRow; ++i) {
-            text += RowName(board.view.FirstRow + i) + QStringLiteral("\r\n");
+        for (int i = 0; i <= board.View().ViewLastRow(); ++i) {
+            text += RowName(board.View().FirstRow() + i) + QStringLiteral("\r\n");
         }
         return text;
     }
@@ -131,15 +132,15 @@ protected:
     // Everything that follows the view: the relations of the view, the controls around the
     // board, the scroll bars, the labels and the image.
     void ExpectFittedToView() {
-        const ViewModel& view = board.view;
-        const int W = 16 * (view.ViewLastCol + 1) + 1;
-        const int H = 16 * (view.ViewLastRow + 1) + 1;
-        EXPECT_EQ(view.LastStep, view.FirstStep + view.ViewLastCol);
-        EXPECT_LE(view.LastStep, 999);
-        EXPECT_EQ(view.LastRow, view.FirstRow + view.ViewLastRow);
-        EXPECT_LE(view.LastRow, 127);
-        EXPECT_EQ(view.HScrollBias, (view.ViewLastCol + 1) / 2);
-        EXPECT_EQ(view.VScrollBias, (view.ViewLastRow + 1) / 2);
+        const ViewModel& view = board.View();
+        const int W = 16 * (view.ViewLastCol() + 1) + 1;
+        const int H = 16 * (view.ViewLastRow() + 1) + 1;
+        EXPECT_EQ(view.LastStep(), view.FirstStep() + view.ViewLastCol());
+        EXPECT_LE(view.LastStep(), 999);
+        EXPECT_EQ(view.LastRow(), view.FirstRow() + view.ViewLastRow());
+        EXPECT_LE(view.LastRow(), 127);
+        EXPECT_EQ(view.HScrollBias(), (view.ViewLastCol() + 1) / 2);
+        EXPECT_EQ(view.VScrollBias(), (view.ViewLastRow() + 1) / 2);
 
         const struct {
             const char* name;
@@ -155,17 +156,17 @@ protected:
             ASSERT_NE(widget, nullptr);
             EXPECT_EQ(widget->geometry(), control.geometry) << control.name;
         }
-        EXPECT_EQ(board.surface.MusicBox().size(), QSize(W, H));
-        EXPECT_EQ(board.surface.SwapScreen().size(), QSize(W, H));
+        EXPECT_EQ(board.Surface().MusicBox().size(), QSize(W, H));
+        EXPECT_EQ(board.Surface().SwapScreen().size(), QSize(W, H));
 
         const struct {
             QScrollBar* bar;
             int min, max, pageStep, value;
         } bars[] = {
-            {HScroll1(), view.HScrollBias, 999 - view.ViewLastCol + view.HScrollBias,
-             view.ViewLastCol + 1, view.FirstStep + view.HScrollBias},
-            {VScroll1(), view.VScrollBias, 127 - view.ViewLastRow + view.VScrollBias,
-             view.ViewLastRow + 1, view.FirstRow + view.VScrollBias},
+            {HScroll1(), view.HScrollBias(), 999 - view.ViewLastCol() + view.HScrollBias(),
+             view.ViewLastCol() + 1, view.FirstStep() + view.HScrollBias()},
+            {VScroll1(), view.VScrollBias(), 127 - view.ViewLastRow() + view.VScrollBias(),
+             view.ViewLastRow() + 1, view.FirstRow() + view.VScrollBias()},
         };
         for (const auto& b : bars) {
             EXPECT_EQ(b.bar->minimum(), b.min) << b.bar->objectName().toStdString();
@@ -181,12 +182,12 @@ protected:
 
     // Spot checks of the image against the view: a beat line, the shading of each visible row.
     void ExpectBoardShowsView() {
-        const ViewModel& view = board.view;
+        const ViewModel& view = board.View();
         // A beat line clear of the insertion marker, which stays at step 0.
-        const int x = 16 * ((4 - view.FirstStep % 4) % 4) + (view.FirstStep == 0 ? 64 : 0);
+        const int x = 16 * ((4 - view.FirstStep() % 4) % 4) + (view.FirstStep() == 0 ? 64 : 0);
         const int plainX = x + 8;
-        for (int i = 0; i <= view.ViewLastRow; ++i) {
-            const bool sharp = RowName(view.FirstRow + i).endsWith(QLatin1Char('#'));
+        for (int i = 0; i <= view.ViewLastRow(); ++i) {
+            const bool sharp = RowName(view.FirstRow() + i).endsWith(QLatin1Char('#'));
             const int y = 16 * i + 8;
             EXPECT_EQ(Pixel(x, y), BeatBlue) << "row " << i;
             EXPECT_EQ(Pixel(plainX, y), sharp ? SharpGrey : White) << "row " << i;
@@ -195,7 +196,7 @@ protected:
 
     TestWindow test;
     Form1& window;
-    BoardController& board;
+    const BoardController& board;
 };
 
 TEST_F(BoardViewTest, InnerSizesGiveWholeColumnsAndRowsAndTheWindowSnapsAroundTheBoard) {
@@ -208,8 +209,8 @@ TEST_F(BoardViewTest, InnerSizesGiveWholeColumnsAndRowsAndTheWindowSnapsAroundTh
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
         const int resizes = ResizeInner(c.width, c.height);
-        EXPECT_EQ(board.view.ViewLastCol, c.lastCol);
-        EXPECT_EQ(board.view.ViewLastRow, c.lastRow);
+        EXPECT_EQ(board.View().ViewLastCol(), c.lastCol);
+        EXPECT_EQ(board.View().ViewLastRow(), c.lastRow);
         // The asked size, the snap, and at most a nested correction.
         EXPECT_LE(resizes, 3);
         // The client area now holds the board and its margins exactly, unless that is below the
@@ -231,13 +232,13 @@ TEST_F(BoardViewTest, InnerSizesGiveWholeColumnsAndRowsAndTheWindowSnapsAroundTh
 TEST_F(BoardViewTest, ARestoredWindowIsNeverSmallerThan718By325) {
     ResizeInner(400, 100);
     EXPECT_EQ(window.frameGeometry().size(), QSize(718, 325));
-    EXPECT_EQ(board.view.ViewLastCol, 39);
+    EXPECT_EQ(board.View().ViewLastCol(), 39);
     ExpectFittedToView();
 
     window.resize(600, 600);
     QCoreApplication::processEvents();
     EXPECT_EQ(window.frameGeometry().width(), 718);
-    EXPECT_EQ(board.view.ViewLastCol, 39);
+    EXPECT_EQ(board.View().ViewLastCol(), 39);
 }
 
 TEST_F(BoardViewTest, AMaximizedWindowIsNotSnappedAndFillsTheScreen) {
@@ -245,8 +246,8 @@ TEST_F(BoardViewTest, AMaximizedWindowIsNotSnappedAndFillsTheScreen) {
     QCoreApplication::processEvents();
     ASSERT_TRUE(window.isMaximized());
     const QSize inner = Client()->size();
-    EXPECT_EQ(board.view.ViewLastCol, (inner.width() - 70) / 16 - 1);
-    EXPECT_EQ(board.view.ViewLastRow, (inner.height() - 165) / 16 - 1);
+    EXPECT_EQ(board.View().ViewLastCol(), (inner.width() - 70) / 16 - 1);
+    EXPECT_EQ(board.View().ViewLastRow(), (inner.height() - 165) / 16 - 1);
     EXPECT_EQ(window.frameGeometry().size(), window.screen()->availableGeometry().size());
     ExpectFittedToView();
 }
@@ -262,14 +263,14 @@ TEST(BoardViewStartTest, TheFirstVisibleRowAfterStartUpIs55RestoredOrMaximized) 
             window.show();
         }
         QCoreApplication::processEvents();
-        const ViewModel& view = window.BoardView().view;
-        EXPECT_EQ(view.FirstRow, 55);
-        EXPECT_EQ(view.FirstStep, 0);
+        const ViewModel& view = window.BoardView().View();
+        EXPECT_EQ(view.FirstRow(), 55);
+        EXPECT_EQ(view.FirstStep(), 0);
         auto* sideBar = window.findChild<RowLabelBar*>(QStringLiteral("SideBar"));
         ASSERT_NE(sideBar, nullptr);
         EXPECT_TRUE(sideBar->text().startsWith(QStringLiteral("6C\r\n5B\r\n5A#\r\n")));
         EXPECT_EQ(window.findChild<QScrollBar*>(QStringLiteral("VScroll1"))->value(),
-                  55 + view.VScrollBias);
+                  55 + view.VScrollBias());
         EXPECT_TRUE(window.Board()->hasFocus() || !window.isActiveWindow());
     }
 }
@@ -296,9 +297,9 @@ TEST_F(BoardViewTest, ScrollBarActionsMoveTheViewTheRulerTheRowLabelsAndTheBoard
         SCOPED_TRACE(c.what);
         QScrollBar* bar = c.horizontal ? HScroll1() : VScroll1();
         bar->triggerAction(c.action);
-        EXPECT_EQ(board.view.FirstStep, c.firstStep);
-        EXPECT_EQ(board.view.FirstRow, c.firstRow);
-        EXPECT_TRUE(board.view.BoardDirty);
+        EXPECT_EQ(board.View().FirstStep(), c.firstStep);
+        EXPECT_EQ(board.View().FirstRow(), c.firstRow);
+        EXPECT_TRUE(board.View().BoardDirty());
         ExpectFittedToView();
     }
 }
@@ -325,12 +326,12 @@ TEST_F(BoardViewTest, DraggingAThumbMovesTheViewWithEveryPositionAndRepaintsTheB
         SCOPED_TRACE(position);
         const int before = paints;
         h->setSliderPosition(position);
-        EXPECT_EQ(board.view.FirstStep, position - 20);
+        EXPECT_EQ(board.View().FirstStep(), position - 20);
         ExpectFittedToView();
         QCoreApplication::processEvents();
         EXPECT_GT(paints, before) << "the board was not repainted on screen";
         EXPECT_EQ(window.Board()->grab().toImage().convertToFormat(QImage::Format_RGB32),
-                  board.surface.MusicBox());
+                  board.Surface().MusicBox());
     }
     h->setSliderDown(false);
 
@@ -339,7 +340,7 @@ TEST_F(BoardViewTest, DraggingAThumbMovesTheViewWithEveryPositionAndRepaintsTheB
     for (const int position : {12, 40, 115}) {
         SCOPED_TRACE(position);
         v->setSliderPosition(position);
-        EXPECT_EQ(board.view.FirstRow, position - 12);
+        EXPECT_EQ(board.View().FirstRow(), position - 12);
         ExpectFittedToView();
     }
     v->setSliderDown(false);
@@ -348,7 +349,7 @@ TEST_F(BoardViewTest, DraggingAThumbMovesTheViewWithEveryPositionAndRepaintsTheB
 
 TEST_F(BoardViewTest, TheFirstBeatLineWithFirstStep1IsAtX48) {
     HScroll1()->triggerAction(QScrollBar::SliderSingleStepAdd);
-    ASSERT_EQ(board.view.FirstStep, 1);
+    ASSERT_EQ(board.View().FirstStep(), 1);
     EXPECT_EQ(Pixel(48, 3), BeatBlue);
     EXPECT_EQ(Pixel(0, 3), White);
     EXPECT_EQ(Pixel(32, 3), White);
@@ -359,33 +360,33 @@ TEST_F(BoardViewTest, EnlargingAtTheEndOfTheGridPullsTheViewBack) {
     ResizeInner(710 + 16, 565); // 41 columns, 25 rows
     HScroll1()->triggerAction(QScrollBar::SliderToMaximum);
     VScroll1()->triggerAction(QScrollBar::SliderToMaximum);
-    ASSERT_EQ(board.view.FirstStep, 959);
-    ASSERT_EQ(board.view.LastStep, 999);
-    ASSERT_EQ(board.view.LastRow, 127);
+    ASSERT_EQ(board.View().FirstStep(), 959);
+    ASSERT_EQ(board.View().LastStep(), 999);
+    ASSERT_EQ(board.View().LastRow(), 127);
     EXPECT_EQ(HScroll1()->value(), HScroll1()->maximum());
 
     ResizeInner(70 + 16 * 50, 165 + 16 * 30); // 50 columns, 30 rows
-    EXPECT_EQ(board.view.ViewLastCol, 49);
-    EXPECT_EQ(board.view.FirstStep, 950);
-    EXPECT_EQ(board.view.LastStep, 999);
-    EXPECT_EQ(board.view.FirstRow, 98);
-    EXPECT_EQ(board.view.LastRow, 127);
+    EXPECT_EQ(board.View().ViewLastCol(), 49);
+    EXPECT_EQ(board.View().FirstStep(), 950);
+    EXPECT_EQ(board.View().LastStep(), 999);
+    EXPECT_EQ(board.View().FirstRow(), 98);
+    EXPECT_EQ(board.View().LastRow(), 127);
     EXPECT_EQ(HScroll1()->value(), HScroll1()->maximum());
     EXPECT_EQ(VScroll1()->value(), VScroll1()->maximum());
     ExpectFittedToView();
 
     // Shrinking keeps the first visible step and row.
     ResizeInner(70 + 16 * 45, 165 + 16 * 27);
-    EXPECT_EQ(board.view.FirstStep, 950);
-    EXPECT_EQ(board.view.FirstRow, 98);
+    EXPECT_EQ(board.View().FirstStep(), 950);
+    EXPECT_EQ(board.View().FirstRow(), 98);
     ExpectFittedToView();
 }
 
 TEST_F(BoardViewTest, ALargeWindowHasMoreThan19RulerLabelsAndMoreThan101Rows) {
     ResizeInner(70 + 16 * 90, 165 + 16 * 115); // 90 columns, 115 rows
-    ASSERT_EQ(board.view.ViewLastCol, 89);
-    ASSERT_EQ(board.view.ViewLastRow, 114);
-    EXPECT_EQ(board.view.FirstRow, 13); // pulled back so that row 127 is the last
+    ASSERT_EQ(board.View().ViewLastCol(), 89);
+    ASSERT_EQ(board.View().ViewLastRow(), 114);
+    EXPECT_EQ(board.View().FirstRow(), 13); // pulled back so that row 127 is the last
     EXPECT_EQ(RulerLabels().size(), 23);
     ExpectFittedToView();
 
@@ -448,7 +449,7 @@ protected:
     // The insertion marker over column 0 at (5, 5) and (6, 5): hatched, only (5, 5) lies on a
     // hatch line; blended, both are tinted red.
     static void ExpectMarkerStyle(TestWindow& test, bool blended) {
-        const QImage& image = test.window->BoardView().surface.MusicBox();
+        const QImage& image = test.window->BoardView().Surface().MusicBox();
         if (blended) {
             EXPECT_EQ(image.pixel(5, 5), Blended(MarkerRed, White));
             EXPECT_EQ(image.pixel(6, 5), Blended(MarkerRed, White));
@@ -475,7 +476,7 @@ TEST_F(AlphaOptionTest, TheMenuTogglesTheCheckMarkTheFileAndTheOverlayStyle) {
 
     test->window->Menu().mUseAlphaBlending->trigger();
     EXPECT_TRUE(Checked(*test));
-    EXPECT_TRUE(test->window->BoardView().UseAlpha);
+    EXPECT_TRUE(test->window->BoardView().UseAlpha());
     EXPECT_EQ(ReadAll(AppFile()), QByteArray(" 1 \r\n"));
     ExpectMarkerStyle(*test, true);
 
@@ -503,7 +504,7 @@ TEST_F(AlphaOptionTest, TheSelectionIsBlendedOrHatchedOverTheWholeHeight) {
     QTest::mouseRelease(window.Board(), Qt::LeftButton, {}, QPoint(7 * 16 + 8, 20));
     ASSERT_EQ(window.Edit().SelStart, 5);
     ASSERT_EQ(window.Edit().SelEnd, 7);
-    const QImage& image = window.BoardView().surface.MusicBox();
+    const QImage& image = window.BoardView().Surface().MusicBox();
     const int bottom = image.height() - 1;
     EXPECT_EQ(image.pixel(80, bottom), 0xFF0000FF); // the hatched box's outline, x 80 .. 128
     EXPECT_EQ(image.pixel(128, 3), 0xFF0000FF);
@@ -531,7 +532,7 @@ TEST_F(AlphaOptionTest, AnyNumberButZeroInTheFileMeansOn) {
         WriteAll(AppFile(), c.content);
         auto test = Start();
         EXPECT_EQ(Checked(*test), c.on);
-        EXPECT_EQ(test->window->BoardView().UseAlpha, c.on);
+        EXPECT_EQ(test->window->BoardView().UseAlpha(), c.on);
         ExpectMarkerStyle(*test, c.on);
         EXPECT_TRUE(test->dialogs.messages.isEmpty());
     }

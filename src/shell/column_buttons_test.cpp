@@ -1,4 +1,4 @@
-#include "shell/window_driver.h"
+#include "test_support/window_driver.h"
 
 #include "editing/column_operations.h"
 #include "editing/note_transforms.h"
@@ -8,6 +8,8 @@
 #include <QAction>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include <optional>
 
@@ -55,13 +57,13 @@ TEST(ColumnButtonsTest, CopyAndCutWithoutASelectionChangeNothing) {
     for (const char* button : {"CopyBut", "CutBut"}) {
         SCOPED_TRACE(button);
         WindowDriver w(ColumnSong());
-        w.PutProbe(12, 3);
+        const int redraws = w.Redraws();
         w.Click(QString::fromLatin1(button));
         EXPECT_TRUE(w.CurrentSong() == ColumnSong());
         EXPECT_EQ(w.Edit().ToolMode, DrawTool);
         EXPECT_TRUE(w.Button(QStringLiteral("FunctionBut_0"))->isChecked());
         EXPECT_EQ(w.Board()->cursor().shape(), Qt::ArrowCursor);
-        EXPECT_TRUE(w.ProbeStands(12, 3)) << "no redraw";
+        EXPECT_EQ(w.Redraws(), redraws) << "no redraw";
 
         // Nor did it fill the clipboard: a paste empties the step at the insertion position.
         PressRuler(w, 3);
@@ -89,8 +91,9 @@ QAction* MenuItem(WindowDriver& w, const std::string& name) {
     return name == "mFlipNotes" ? w.Window().Menu().mFlipNotes : w.Window().Menu().mReverseNotes;
 }
 
-TEST(ColumnButtonsTest, EachOperationChangesTheSongAsTheEditingLayerDoesAndRedraws) {
-    const OperationCase cases[] = {
+// Each command by its button or menu item, and what the editing layer does for it.
+std::vector<OperationCase> OperationCases() {
+    return {
         {"Paste (Overwrite)", std::pair(2, 4), true, 8, "PasteBut", nullptr,
          [](Song& s, EditState& e, Clipboard& c) { PasteOverwrite(s, e, c); }},
         {"Paste (Insert)", std::pair(3, 6), true, 5, "PasteIntoBut", nullptr,
@@ -110,7 +113,10 @@ TEST(ColumnButtonsTest, EachOperationChangesTheSongAsTheEditingLayerDoesAndRedra
         {"Reverse Notes of a selection", std::pair(3, 7), false, std::nullopt, nullptr,
          "mReverseNotes", [](Song& s, EditState& e, Clipboard&) { ReverseNotes(s, e); }},
     };
-    for (const OperationCase& c : cases) {
+}
+
+TEST(ColumnButtonsTest, EachOperationChangesTheSongAsTheEditingLayerDoesAndRedraws) {
+    for (const OperationCase& c : OperationCases()) {
         SCOPED_TRACE(c.name);
         WindowDriver w(ColumnSong());
         w.Click(QStringLiteral("TrackHide_%1").arg(HiddenTrack));
@@ -126,13 +132,13 @@ TEST(ColumnButtonsTest, EachOperationChangesTheSongAsTheEditingLayerDoesAndRedra
         }
         if (c.insertAt) {
             PressRuler(w, *c.insertAt);
-            edit.InsertPos = w.View().FirstStep + *c.insertAt;
+            edit.InsertPos = w.View().FirstStep() + *c.insertAt;
         }
         ASSERT_EQ(w.Edit().InsertPos, edit.InsertPos);
         const int tool = w.Edit().ToolMode;
         const std::size_t mark = w.SentCount();
 
-        w.PutProbe(30, 1);
+        const int redraws = w.Redraws();
         if (c.button != nullptr) {
             w.Click(QString::fromLatin1(c.button));
         } else {
@@ -145,7 +151,7 @@ TEST(ColumnButtonsTest, EachOperationChangesTheSongAsTheEditingLayerDoesAndRedra
         EXPECT_EQ(w.Edit().SelEnd, edit.SelEnd);
         EXPECT_EQ(w.Edit().InsertPos, edit.InsertPos);
         EXPECT_EQ(w.Edit().ToolMode, std::string(c.name) == "Cut" ? InsertionPositionTool : tool);
-        EXPECT_FALSE(w.ProbeStands(30, 1)) << "redrawn";
+        EXPECT_GT(w.Redraws(), redraws) << "redrawn";
         EXPECT_TRUE(w.Sent(mark).empty());
         EXPECT_TRUE(w.Board()->hasFocus());
         for (int s = 0; s <= LastGridStep; ++s) {

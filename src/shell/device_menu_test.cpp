@@ -1,4 +1,4 @@
-#include "shell/window_driver.h"
+#include "test_support/window_driver.h"
 
 #include <QAction>
 #include <QMenu>
@@ -160,7 +160,7 @@ TEST(DeviceMenuTest, AFailedSynthOpenIsReportedOnceAndTheProgramGoesOn) {
 
     // Editing goes on with the sends going nowhere.
     w.DragCells(1, 3, 4);
-    EXPECT_EQ(w.CurrentSong().NoteGrid[0][w.View().FirstStep + 1], w.View().FirstRow + 4);
+    EXPECT_EQ(w.CurrentSong().NoteGrid[0][w.View().FirstStep() + 1], w.View().FirstRow() + 4);
     EXPECT_TRUE(w.Test().Synth()->Messages().empty());
 
     // Another device can be chosen and plays.
@@ -224,7 +224,7 @@ TEST(DeviceMenuTest, TheNotesOfAHeldPressAreSwitchedOffBeforeTheirDeviceCloses) 
     Song song;
     song.NoteGrid[1][2] = 70; // another track's note at the pressed step: key 57 (0x39)
     WindowDriver w(song, CountedOptions(PortNames(1)));
-    const int row = 60 - w.View().FirstRow; // key 67 (0x43)
+    const int row = 60 - w.View().FirstRow(); // key 67 (0x43)
     w.PressCell(2, row);
     Choose(w, 1);
     w.Release(WindowDriver::CellPoint(2, row));

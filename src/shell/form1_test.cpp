@@ -1,7 +1,7 @@
 #include "shell/form1.h"
 
 #include "board/board_widget.h"
-#include "shell/test_window.h"
+#include "test_support/test_window.h"
 
 #include <QAction>
 #include <QApplication>

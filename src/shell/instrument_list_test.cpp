@@ -1,4 +1,4 @@
-#include "shell/window_driver.h"
+#include "test_support/window_driver.h"
 
 #include "midi/instrument_catalogue.h"
 
@@ -223,7 +223,7 @@ TEST(InstrumentListTest, TheWindowKeepsWorkingDuringAnAudition) {
 
     // Drawing while the instrument sounds.
     w.ClickCell(4, 2);
-    EXPECT_EQ(w.CurrentSong().NoteGrid[0][4], w.View().FirstRow + 2);
+    EXPECT_EQ(w.CurrentSong().NoteGrid[0][4], w.View().FirstRow() + 2);
     EXPECT_EQ(w.CurrentSong().InstGrid[0][4], 40);
     ASSERT_TRUE(w.WaitForSent("80 3C 00", mark));
 }

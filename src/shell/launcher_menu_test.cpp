@@ -1,6 +1,6 @@
 #include "shell/launcher_menu.h"
 
-#include "platform/recording_script.h"
+#include "test_support/recording_script.h"
 
 #include <QAction>
 #include <QApplication>

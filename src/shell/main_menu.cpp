@@ -9,6 +9,18 @@
 namespace tolvane {
 
 MainMenu::MainMenu(QMenuBar* bar) {
+    BuildFileAndEditMenus(bar);
+    midi_devices = bar->addMenu(QStringLiteral("&MIDI Device"));
+    FillDevices({});
+    mnutools = bar->addMenu(QStringLiteral("&Tools"));
+    mOptions = mnutools->addMenu(QStringLiteral("&Options"));
+    mUseAlphaBlending = mOptions->addAction(QStringLiteral("&Use Alpha Blending"));
+    mUseAlphaBlending->setCheckable(true);
+    BuildExtraMenu(bar);
+    BuildViewWindowAndHelpMenus(bar);
+}
+
+void MainMenu::BuildFileAndEditMenus(QMenuBar* bar) {
     mFile = bar->addMenu(QStringLiteral("&File"));
     mNew = mFile->addAction(QStringLiteral("&New"));
     mNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
@@ -35,15 +47,9 @@ MainMenu::MainMenu(QMenuBar* bar) {
     mRedo = mEdit->addAction(QStringLiteral("&Redo"));
     mRedo->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+}
 
-    midi_devices = bar->addMenu(QStringLiteral("&MIDI Device"));
-    FillDevices({});
-
-    mnutools = bar->addMenu(QStringLiteral("&Tools"));
-    mOptions = mnutools->addMenu(QStringLiteral("&Options"));
-    mUseAlphaBlending = mOptions->addAction(QStringLiteral("&Use Alpha Blending"));
-    mUseAlphaBlending->setCheckable(true);
-
+void MainMenu::BuildExtraMenu(QMenuBar* bar) {
     mExtra = bar->addMenu(QStringLiteral("Extra"));
     mReverseNotes = mExtra->addAction(QStringLiteral("Reverse Notes"));
     mFlipNotes = mExtra->addAction(QStringLiteral("Flip Notes"));
@@ -82,7 +88,9 @@ MainMenu::MainMenu(QMenuBar* bar) {
     mExtra->addSeparator();
     AddLauncher(mExtra, QStringLiteral("&On-Screen Keyboard"), QStringLiteral("Tolvane Lumen.exe"))
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+}
 
+void MainMenu::BuildViewWindowAndHelpMenus(QMenuBar* bar) {
     mvw = bar->addMenu(QStringLiteral("&View"));
     AddLauncher(mvw, QStringLiteral("&Audio Mixer"), QStringLiteral("Tolvane Mixdesk.exe"));
     mvw->addSeparator();

@@ -62,6 +62,9 @@ public:
     void FillDevices(const QList<QString>& outputNames);
 
 private:
+    void BuildFileAndEditMenus(QMenuBar* bar);
+    void BuildExtraMenu(QMenuBar* bar);
+    void BuildViewWindowAndHelpMenus(QMenuBar* bar);
     QAction* AddLauncher(QMenu* menu, const QString& caption, const QString& fileName);
 };
 

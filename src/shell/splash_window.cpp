@@ -53,22 +53,22 @@ SplashWindow::SplashWindow(QWidget* parent)
     setPalette(palette);
     setAutoFillBackground(true);
 
-    imgLogo = new QLabel(this);
-    imgLogo->setObjectName(QStringLiteral("imgLogo"));
-    imgLogo->setGeometry(TwipRect(0, 0, 5415, 1335));
-    imgLogo->setScaledContents(true);
-    imgLogo->setPixmap(RenderArtwork(imgLogo->size(), devicePixelRatioF()));
+    imgLogo_ = new QLabel(this);
+    imgLogo_->setObjectName(QStringLiteral("imgLogo"));
+    imgLogo_->setGeometry(TwipRect(0, 0, 5415, 1335));
+    imgLogo_->setScaledContents(true);
+    imgLogo_->setPixmap(RenderArtwork(imgLogo_->size(), devicePixelRatioF()));
 
-    Label1 = new QLabel(MakersNotice, this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(TwipRect(2760, 1080, 2295, 255));
-    Label1->setAttribute(Qt::WA_TranslucentBackground);
-    QFont noticeFont = Label1->font();
+    Label1_ = new QLabel(MakersNotice, this);
+    Label1_->setObjectName(QStringLiteral("Label1"));
+    Label1_->setGeometry(TwipRect(2760, 1080, 2295, 255));
+    Label1_->setAttribute(Qt::WA_TranslucentBackground);
+    QFont noticeFont = Label1_->font();
     noticeFont.setPixelSize(NoticePixels);
-    Label1->setFont(noticeFont);
-    QPalette noticePalette = Label1->palette();
+    Label1_->setFont(noticeFont);
+    QPalette noticePalette = Label1_->palette();
     noticePalette.setColor(QPalette::WindowText, NoticeColor);
-    Label1->setPalette(noticePalette);
+    Label1_->setPalette(noticePalette);
 }
 
 void SplashWindow::ShowCentred() {

@@ -30,8 +30,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    QLabel* imgLogo;
-    QLabel* Label1;
+    QLabel* imgLogo_;
+    QLabel* Label1_;
     bool dismissed_ = false;
 };
 

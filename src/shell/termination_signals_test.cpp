@@ -1,7 +1,7 @@
 #include "shell/termination_signals.h"
 
 #include "files/project_file.h"
-#include "shell/test_window.h"
+#include "test_support/test_window.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
-#include "shell/window_driver.h"
 #include "test_support/note_fixtures.h"
+#include "test_support/window_driver.h"
 
 #include <gtest/gtest.h>
 
@@ -53,8 +53,8 @@ TEST(TrackButtonsTest, SelectingATrackSetsUpItsInstrumentAndAuditionsIt) {
             EXPECT_EQ(w.Button(Sel(t))->isChecked(), t == c.track) << t;
             EXPECT_EQ(w.Button(Hide(t))->isEnabled(), t != c.track) << t;
             // The edit track in its full colour, the others in their shades.
-            const int viewRow = 56 + t - w.View().FirstRow;
-            ASSERT_LE(viewRow, w.View().ViewLastRow);
+            const int viewRow = 56 + t - w.View().FirstRow();
+            ASSERT_LE(viewRow, w.View().ViewLastRow());
             EXPECT_EQ(w.CellColour(2, viewRow),
                       (t == c.track ? TrackColors[t] : TrackShades[t]).Rgb())
                 << t;
@@ -115,7 +115,7 @@ TEST(TrackButtonsTest, AHiddenTrackIsNotDrawn) {
     Song song;
     PutNote(song, 1, 60, 2, 3, 0);
     WindowDriver w(song);
-    const int row = 60 - w.View().FirstRow;
+    const int row = 60 - w.View().FirstRow();
     const std::uint32_t empty = w.CellColour(20, row);
     ASSERT_EQ(w.CellColour(2, row), TrackShades[1].Rgb());
 

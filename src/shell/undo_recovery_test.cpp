@@ -1,7 +1,7 @@
 #include "board/board_widget.h"
 #include "files/project_file.h"
 #include "shell/song_recovery.h"
-#include "shell/test_window.h"
+#include "test_support/test_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace tolvane {
 namespace {
@@ -61,12 +62,14 @@ public:
     Form1& window;
 };
 
-TEST_F(UndoTest, EveryChangeOfTheSongIsUndoneAndRedoneExactly) {
-    struct Case {
-        const char* label; // as the Undo item names it
-        std::function<void(UndoTest&)> change;
-    };
-    const Case cases[] = {
+struct UndoCase {
+    const char* label; // as the Undo item names it
+    std::function<void(UndoTest&)> change;
+};
+
+// A change of every kind, each made the way a user makes it.
+std::vector<UndoCase> UndoCases() {
+    return {
         {"Draw Note", [](UndoTest& t) { t.DrawNote(4, 2, 6); }},
         {"Erase Note",
          [](UndoTest& t) { QTest::mouseClick(t.window.Board(), Qt::RightButton, {}, Cell(3, 1)); }},
@@ -101,7 +104,10 @@ TEST_F(UndoTest, EveryChangeOfTheSongIsUndoneAndRedoneExactly) {
              t.Control<QScrollBar>("HScroll2")->triggerAction(QAbstractSlider::SliderPageStepAdd);
          }},
     };
-    for (const Case& c : cases) {
+}
+
+TEST_F(UndoTest, EveryChangeOfTheSongIsUndoneAndRedoneExactly) {
+    for (const UndoCase& c : UndoCases()) {
         // A song to work on: two notes on the first track.
         Control<QToolButton>("FunctionBut_0")->click();
         DrawNote(1, 0, 4);

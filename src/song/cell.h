@@ -29,19 +29,35 @@ constexpr CellClass ClassOf(Cell v) {
     return CellClass::Empty;
 }
 
-constexpr bool HoldsNote(Cell v) { return ClassOf(v) != CellClass::Empty; }
-constexpr bool IsContinuation(Cell v) { return ClassOf(v) == CellClass::Continuation; }
+constexpr bool HoldsNote(Cell v) {
+    return ClassOf(v) != CellClass::Empty;
+}
+constexpr bool IsContinuation(Cell v) {
+    return ClassOf(v) == CellClass::Continuation;
+}
 
 // The row of a start or continuation; callers check HoldsNote first.
-constexpr int RowOf(Cell v) { return v % ContinuationBase; }
+constexpr int RowOf(Cell v) {
+    return v % ContinuationBase;
+}
 
-constexpr Cell StartCell(int row) { return static_cast<Cell>(row); }
-constexpr Cell ContinuationCell(int row) { return static_cast<Cell>(ContinuationBase + row); }
+constexpr Cell StartCell(int row) {
+    return static_cast<Cell>(row);
+}
+constexpr Cell ContinuationCell(int row) {
+    return static_cast<Cell>(ContinuationBase + row);
+}
 
-constexpr int MidiNoteOfRow(int row) { return RowCount - 1 - row; }
+constexpr int MidiNoteOfRow(int row) {
+    return RowCount - 1 - row;
+}
 
-constexpr bool IsGridStep(int step) { return step >= 0 && step <= LastGridStep; }
-constexpr bool IsRow(int row) { return row >= 0 && row < RowCount; }
+constexpr bool IsGridStep(int step) {
+    return step >= 0 && step <= LastGridStep;
+}
+constexpr bool IsRow(int row) {
+    return row >= 0 && row < RowCount;
+}
 
 // Instruments are the indexes of the instrument list: 0..127 the General MIDI programs, 128..174
 // the General MIDI percussion sounds, whose key is the instrument number - 93 (35..81).
@@ -52,7 +68,11 @@ inline constexpr int PercussionChannel = 9;
 constexpr bool IsInstrument(int instrument) {
     return instrument >= 0 && instrument < InstrumentCount;
 }
-constexpr bool IsPercussion(int instrument) { return instrument >= FirstPercussionInstrument; }
-constexpr int PercussionKey(int instrument) { return instrument - 93; }
+constexpr bool IsPercussion(int instrument) {
+    return instrument >= FirstPercussionInstrument;
+}
+constexpr int PercussionKey(int instrument) {
+    return instrument - 93;
+}
 
 } // namespace tolvane

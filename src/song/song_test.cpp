@@ -34,7 +34,9 @@ struct SongEndCase {
     int expected;
 };
 
-void PrintTo(const SongEndCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SongEndCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FindSongEndTest : public testing::TestWithParam<SongEndCase> {};
 
@@ -71,8 +73,8 @@ TEST(SongTest, RepairTurnsOnlyContinuationsIntoStarts) {
         Cell before;
         Cell after;
     };
-    const Case cases[] = {{-1, -1},    {0, 0},       {127, 127}, {1000, 0},
-                          {1067, 67},  {1127, 127},  {500, 500}, {1500, 1500}};
+    const Case cases[] = {{-1, -1},   {0, 0},      {127, 127}, {1000, 0},
+                          {1067, 67}, {1127, 127}, {500, 500}, {1500, 1500}};
     for (const Case& c : cases) {
         Song song;
         song.NoteGrid[2][10] = c.before;

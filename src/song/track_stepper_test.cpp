@@ -23,8 +23,8 @@ std::string RunTrack(int track, const std::vector<std::pair<Cell, int>>& cells, 
                    std::to_string(e.NoteOff->Key) + " ";
         }
         if (e.NoteOn) {
-            out += "on " + std::to_string(e.NoteOn->Channel) + "/" +
-                   std::to_string(e.NoteOn->Key) + " ";
+            out += "on " + std::to_string(e.NoteOn->Channel) + "/" + std::to_string(e.NoteOn->Key) +
+                   " ";
         }
         out += "| ";
     };
@@ -46,24 +46,42 @@ TEST(TrackStepperTest, StateMachineTable) {
     };
     const Case cases[] = {
         {"empty track sends nothing", 0, {{-1, 0}, {-1, 0}}, "| | | "},
-        {"held note: on at start, off after the last continuation", 2,
-         {{67, 0}, {1067, 0}, {1067, 0}}, "P0 on 2/60 | | | off 2/60 | "},
-        {"touching notes in one row give off then on", 1, {{67, 5}, {67, 5}},
+        {"held note: on at start, off after the last continuation",
+         2,
+         {{67, 0}, {1067, 0}, {1067, 0}},
+         "P0 on 2/60 | | | off 2/60 | "},
+        {"touching notes in one row give off then on",
+         1,
+         {{67, 5}, {67, 5}},
          "P5 on 1/60 | off 1/60 on 1/60 | off 1/60 | "},
-        {"a changed instrument is set up before the previous note-off", 0, {{67, 5}, {60, 6}},
+        {"a changed instrument is set up before the previous note-off",
+         0,
+         {{67, 5}, {60, 6}},
          "P5 on 0/60 | P6 off 0/60 on 0/67 | off 0/67 | "},
-        {"percussion plays its key on channel 9 whatever the row", 3, {{0, 131}, {-1, 0}, {90, 131}},
+        {"percussion plays its key on channel 9 whatever the row",
+         3,
+         {{0, 131}, {-1, 0}, {90, 131}},
          "P131 on 9/38 | off 9/38 | on 9/38 | off 9/38 | "},
-        {"melodic then percussion: the note-off reaches the melodic note", 4, {{67, 0}, {67, 129}},
+        {"melodic then percussion: the note-off reaches the melodic note",
+         4,
+         {{67, 0}, {67, 129}},
          "P0 on 4/60 | P129 off 4/60 on 9/36 | off 9/36 | "},
-        {"percussion then melodic", 4, {{67, 129}, {67, 0}},
+        {"percussion then melodic",
+         4,
+         {{67, 129}, {67, 0}},
          "P129 on 9/36 | P0 off 9/36 on 4/60 | off 4/60 | "},
-        {"two percussion sounds", 4, {{10, 129}, {10, 131}},
+        {"two percussion sounds",
+         4,
+         {{10, 129}, {10, 131}},
          "P129 on 9/36 | P131 off 9/36 on 9/38 | off 9/38 | "},
-        {"a continuation with nothing struck stays silent but is ended", 6, {{1067, 0}, {-1, 0}},
+        {"a continuation with nothing struck stays silent but is ended",
+         6,
+         {{1067, 0}, {-1, 0}},
          "| off 6/60 | | "},
-        {"a continuation after a start in another row ends the struck note", 0,
-         {{67, 0}, {1066, 0}}, "P0 on 0/60 | | off 0/60 | "},
+        {"a continuation after a start in another row ends the struck note",
+         0,
+         {{67, 0}, {1066, 0}},
+         "P0 on 0/60 | | off 0/60 | "},
         {"values outside the encoding are empty", 0, {{500, 0}, {-7, 0}, {1200, 0}}, "| | | | "},
         {"instruments outside the list are program 0", 0, {{67, 900}}, "P0 on 0/60 | off 0/60 | "},
     };

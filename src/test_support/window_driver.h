@@ -9,7 +9,7 @@
 #include "files/project_file.h"
 #include "midi/short_message.h"
 #include "shell/board_controller.h"
-#include "shell/test_window.h"
+#include "test_support/test_window.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -58,9 +58,9 @@ public:
     TestWindow& Test() const { return *test_; }
     const Song& CurrentSong() const { return Window().CurrentSong(); }
     const EditState& Edit() const { return Window().Edit(); }
-    const ViewModel& View() const { return Window().BoardView().view; }
+    const ViewModel& View() const { return Window().BoardView().View(); }
     BoardWidget* Board() const { return Window().Board(); }
-    const QImage& BoardImage() const { return Window().BoardView().surface.MusicBox(); }
+    const QImage& BoardImage() const { return Window().BoardView().Surface().MusicBox(); }
 
     template <typename T = QWidget> T* Control(const QString& name) const {
         T* control = Window().findChild<T*>(name);
@@ -135,14 +135,8 @@ public:
         return false;
     }
 
-    // A pixel no drawing of the program makes, put on the board: it stays until the next full
-    // redraw.
-    static constexpr Color Probe{1, 2, 3};
-    void PutProbe(int col, int row) const {
-        const QPoint at = CellPoint(col, row);
-        Window().BoardView().surface.FillBox(at.x(), at.y(), at.x(), at.y(), Probe);
-    }
-    bool ProbeStands(int col, int row) const { return CellColour(col, row) == Probe.Rgb(); }
+    // How many times the whole board has been drawn.
+    int Redraws() const { return Window().BoardView().Redraws(); }
 
     // --- What the built-in synthesizer was sent.
 

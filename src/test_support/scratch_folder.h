@@ -53,9 +53,12 @@ inline void WriteBytes(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+#ifdef TOLVANE_GOLDEN_DIR
+// A golden file of testdata/, for the tests that define where it is.
 inline std::string Golden(const std::string& name) {
     return ReadBytes(std::string(TOLVANE_GOLDEN_DIR) + "/" + name);
 }
+#endif
 
 inline std::string AsText(const std::vector<std::uint8_t>& bytes) {
     return {bytes.begin(), bytes.end()};

@@ -4,10 +4,10 @@
 // answer from a script, and its folders are temporary.
 
 #include "midi/midi_output.h"
-#include "midi/recording_port_factory.h"
 #include "shell/dialogs.h"
 #include "shell/form1.h"
 #include "test_support/qt_printers.h"
+#include "test_support/recording_port_factory.h"
 
 #include <QCoreApplication>
 #include <QStringList>

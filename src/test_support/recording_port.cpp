@@ -1,4 +1,4 @@
-#include "midi/recording_port.h"
+#include "test_support/recording_port.h"
 
 #include <algorithm>
 #include <utility>

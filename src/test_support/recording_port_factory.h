@@ -1,7 +1,7 @@
 #pragma once
 
 #include "midi/port_factory.h"
-#include "midi/recording_port.h"
+#include "test_support/recording_port.h"
 
 #include <map>
 #include <vector>

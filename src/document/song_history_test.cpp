@@ -1,4 +1,4 @@
-#include "editing/song_history.h"
+#include "document/song_history.h"
 
 #include <gtest/gtest.h>
 

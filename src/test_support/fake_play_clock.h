@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <utility>
+#include <vector>
 
 namespace tolvane {
 
@@ -27,11 +28,20 @@ public:
         actions_.emplace(TimePoint{} + when, std::move(action));
     }
 
+    // Waits that reach their deadline wake up late by these amounts, one after another, as a busy
+    // machine would wake the play thread.
+    void WakeLate(std::vector<Ms> lateness) {
+        lateness_ = std::move(lateness);
+        nextLate_ = 0;
+    }
+
     void WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable&,
                    TimePoint deadline) override {
         TimePoint next = deadline;
         if (!actions_.empty() && actions_.begin()->first < next) {
             next = actions_.begin()->first;
+        } else if (nextLate_ < lateness_.size()) {
+            next += lateness_[nextLate_++];
         }
         if (next > now_) {
             now_ = next;
@@ -47,6 +57,8 @@ public:
 
 private:
     TimePoint now_{};
+    std::vector<Ms> lateness_;
+    std::size_t nextLate_ = 0;
     std::multimap<TimePoint, std::function<void()>> actions_;
 };
 

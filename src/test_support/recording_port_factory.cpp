@@ -1,4 +1,4 @@
-#include "midi/recording_port_factory.h"
+#include "test_support/recording_port_factory.h"
 
 #include <utility>
 

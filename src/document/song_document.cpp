@@ -1,0 +1,112 @@
+#include "document/song_document.h"
+
+#include "files/midi_export.h"
+
+#include <utility>
+
+namespace tolvane {
+
+bool SongDocument::Change(std::string_view label, const std::function<void(Song&)>& edit) {
+    const Song before = song_;
+    edit(song_);
+    if (gestureStart_) {
+        return song_ != before;
+    }
+    if (!history_.Record(before, song_, std::string(label))) {
+        return false;
+    }
+    unsaved_ = true;
+    Announce();
+    return true;
+}
+
+void SongDocument::BeginGesture() {
+    gestureStart_ = song_;
+}
+
+bool SongDocument::EndGesture(std::string_view label) {
+    if (!gestureStart_) {
+        return false;
+    }
+    const Song before = std::move(*gestureStart_);
+    gestureStart_.reset();
+    if (!history_.Record(before, song_, std::string(label))) {
+        return false;
+    }
+    unsaved_ = true;
+    Announce();
+    return true;
+}
+
+bool SongDocument::Undo() {
+    std::optional<Song> song = history_.Undo(song_);
+    if (!song) {
+        return false;
+    }
+    song_ = std::move(*song);
+    unsaved_ = true;
+    Announce();
+    return true;
+}
+
+bool SongDocument::Redo() {
+    std::optional<Song> song = history_.Redo(song_);
+    if (!song) {
+        return false;
+    }
+    song_ = std::move(*song);
+    unsaved_ = true;
+    Announce();
+    return true;
+}
+
+void SongDocument::New() {
+    Replace(Song{}, std::string(), false);
+}
+
+LoadResult SongDocument::Open(const std::string& path) {
+    LoadResult loaded = LoadProject(path, song_.Tempo);
+    if (loaded.song) {
+        Replace(*loaded.song, path, false);
+    }
+    return loaded;
+}
+
+LoadResult SongDocument::Recover(const std::string& path) {
+    LoadResult loaded = LoadProject(path, song_.Tempo);
+    if (loaded.song) {
+        Replace(*loaded.song, std::string(), true);
+    }
+    return loaded;
+}
+
+WriteResult SongDocument::Save(const std::string& path) {
+    WriteResult written = SaveProject(path, song_);
+    if (written) {
+        path_ = path;
+        unsaved_ = false;
+        Announce();
+    }
+    return written;
+}
+
+WriteResult SongDocument::ExportMidi(const std::string& path, const TrackSet& hidden) const {
+    return tolvane::ExportMidi(path, song_, hidden);
+}
+
+void SongDocument::Replace(const Song& song, std::string path, bool unsaved) {
+    song_ = song;
+    path_ = std::move(path);
+    unsaved_ = unsaved;
+    gestureStart_.reset();
+    history_.Clear();
+    Announce();
+}
+
+void SongDocument::Announce() const {
+    if (listener_) {
+        listener_();
+    }
+}
+
+} // namespace tolvane

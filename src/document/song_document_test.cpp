@@ -1,0 +1,143 @@
+#include "document/song_document.h"
+
+#include "test_support/note_fixtures.h"
+#include "test_support/scratch_folder.h"
+
+#include <gtest/gtest.h>
+
+namespace tolvane {
+namespace {
+
+using testing_notes::PutNote;
+
+// A document whose listener counts what it hears.
+class SongDocumentTest : public testing::Test {
+protected:
+    SongDocumentTest() {
+        document.SetListener([this] { ++announced; });
+    }
+
+    void DrawNote(int step) {
+        document.Change("Draw Note", [step](Song& song) { PutNote(song, 0, 67, step, step, 0); });
+    }
+
+    SongDocument document;
+    int announced = 0;
+    ScratchFolder folder;
+};
+
+TEST_F(SongDocumentTest, AChangeIsOneStepThatLeavesTheSongUnsaved) {
+    DrawNote(4);
+    EXPECT_EQ(document.Current().NoteGrid[0][4], 67);
+    EXPECT_EQ(document.History().UndoLabel(), "Draw Note");
+    EXPECT_TRUE(document.Unsaved());
+    EXPECT_EQ(announced, 1);
+
+    EXPECT_FALSE(document.Change("Paste", [](Song&) {}));
+    EXPECT_EQ(document.History().UndoCount(), 1u) << "nothing changed: no step";
+    EXPECT_EQ(announced, 1);
+}
+
+TEST_F(SongDocumentTest, AGestureIsOneStepFromItsStartToItsEnd) {
+    document.BeginGesture();
+    for (int tempo = 121; tempo <= 130; ++tempo) {
+        document.Change("Tempo", [tempo](Song& song) { song.Tempo = std::int16_t(tempo); });
+    }
+    EXPECT_EQ(document.Current().Tempo, 130) << "applied at once";
+    EXPECT_FALSE(document.History().CanUndo());
+    EXPECT_FALSE(document.Unsaved());
+    EXPECT_EQ(announced, 0);
+
+    EXPECT_TRUE(document.EndGesture("Tempo"));
+    EXPECT_EQ(document.History().UndoCount(), 1u);
+    EXPECT_TRUE(document.Unsaved());
+    EXPECT_EQ(announced, 1);
+    ASSERT_TRUE(document.Undo());
+    EXPECT_EQ(document.Current().Tempo, 120);
+
+    EXPECT_FALSE(document.EndGesture("Tempo")) << "no gesture open";
+}
+
+TEST_F(SongDocumentTest, UndoAndRedoBringTheWholeSongBack) {
+    DrawNote(4);
+    document.Change("Tempo", [](Song& song) { song.Tempo = 200; });
+    const Song changed = document.Current();
+    ASSERT_TRUE(document.Undo());
+    ASSERT_TRUE(document.Undo());
+    EXPECT_EQ(document.Current(), Song{});
+    EXPECT_FALSE(document.Undo());
+    ASSERT_TRUE(document.Redo());
+    ASSERT_TRUE(document.Redo());
+    EXPECT_EQ(document.Current(), changed);
+    EXPECT_EQ(announced, 6);
+}
+
+TEST_F(SongDocumentTest, SaveAndOpenTitleTheSongAndLeaveNothingUnsaved) {
+    DrawNote(4);
+    const std::string path = folder / "song.mia";
+    ASSERT_TRUE(document.Save(path));
+    EXPECT_EQ(document.Path(), path);
+    EXPECT_FALSE(document.Unsaved());
+    EXPECT_TRUE(document.History().CanUndo()) << "saving keeps the history";
+
+    document.New();
+    EXPECT_TRUE(document.Untitled());
+    EXPECT_EQ(document.Current(), Song{});
+    EXPECT_FALSE(document.History().CanUndo());
+
+    ASSERT_TRUE(document.Open(path).song);
+    EXPECT_EQ(document.Current().NoteGrid[0][4], 67);
+    EXPECT_EQ(document.Path(), path);
+    EXPECT_FALSE(document.Unsaved());
+    EXPECT_FALSE(document.History().CanUndo());
+}
+
+TEST_F(SongDocumentTest, ARefusedFileOrWriteLeavesEverythingAsItWas) {
+    DrawNote(4);
+    const Song before = document.Current();
+    WriteBytes(folder / "broken.mia", "1,2\r\n");
+    EXPECT_FALSE(document.Open(folder / "broken.mia").song);
+    EXPECT_FALSE(document.Recover(folder / "missing.mia").song);
+    EXPECT_FALSE(document.Save(folder / "no-such-folder/song.mia"));
+    EXPECT_EQ(document.Current(), before);
+    EXPECT_TRUE(document.Untitled());
+    EXPECT_TRUE(document.Unsaved());
+    EXPECT_TRUE(document.History().CanUndo());
+    EXPECT_EQ(announced, 1);
+}
+
+TEST_F(SongDocumentTest, ARecoveredCopyIsUntitledAndUnsaved) {
+    Song copy;
+    PutNote(copy, 3, 10, 0, 2, 40);
+    ASSERT_TRUE(SaveProject(folder / "recovery.mia", copy));
+    ASSERT_TRUE(document.Save(folder / "song.mia"));
+    DrawNote(4);
+
+    ASSERT_TRUE(document.Recover(folder / "recovery.mia").song);
+    EXPECT_EQ(document.Current(), copy);
+    EXPECT_TRUE(document.Untitled());
+    EXPECT_TRUE(document.Unsaved());
+    EXPECT_FALSE(document.History().CanUndo());
+}
+
+TEST_F(SongDocumentTest, AFileWithoutTempoKeepsTheCurrentTempo) {
+    document.Change("Tempo", [](Song& song) { song.Tempo = 90; });
+    std::string lines;
+    for (int line = 0; line < 16; ++line) {
+        lines += line % 2 == 0 ? "-1\r\n" : "0\r\n";
+    }
+    WriteBytes(folder / "grids-only.mia", lines);
+    ASSERT_TRUE(document.Open(folder / "grids-only.mia").song);
+    EXPECT_EQ(document.Current().Tempo, 90);
+}
+
+TEST_F(SongDocumentTest, ExportLeavesTheDocumentAsItIs) {
+    DrawNote(4);
+    ASSERT_TRUE(document.ExportMidi(folder / "song.mid", TrackSet{}));
+    EXPECT_TRUE(document.Untitled());
+    EXPECT_TRUE(document.Unsaved());
+    EXPECT_EQ(ReadBytes(folder / "song.mid").size(), 148u);
+}
+
+} // namespace
+} // namespace tolvane

@@ -1,0 +1,68 @@
+#include "playback/play_session.h"
+
+#include <utility>
+
+namespace tolvane {
+
+PlaySession::PlaySession(ShortMessageSink& sink, PlayClock& clock, ChannelSender& windowSender,
+                         Post post, Events events)
+    : windowSender_(windowSender), post_(std::move(post)), events_(std::move(events)) {
+    TransportCallbacks callbacks{
+        [this](int playStep) {
+            post_([this, playStep] {
+                if (!shutDown_ && events_.StepSent) {
+                    events_.StepSent(playStep);
+                }
+            });
+        },
+        [this](StopCause cause) { post_([this, cause] { OnStopped(cause); }); },
+        [this](const DrumStates& drum) { post_([this, drum] { OnFinished(drum); }); }};
+    transport_ = std::make_unique<Transport>(sink, clock, std::move(callbacks));
+}
+
+PlaySession::~PlaySession() {
+    Shutdown();
+}
+
+bool PlaySession::Start(const Song& song, const TrackSet& hidden, int startStep) {
+    if (inProgress_ || shutDown_) {
+        return false;
+    }
+    inProgress_ = true;
+    playing_ = true;
+    transport_->Play(song, hidden, startStep, windowSender_.Drum);
+    return true;
+}
+
+void PlaySession::Stop() {
+    playing_ = false;
+    transport_->Stop();
+}
+
+void PlaySession::OnStopped(StopCause cause) {
+    if (cause != StopCause::SongEnd || shutDown_) {
+        return;
+    }
+    playing_ = false;
+    if (events_.SongEndReached) {
+        events_.SongEndReached();
+    }
+}
+
+void PlaySession::OnFinished(const DrumStates& drum) {
+    if (shutDown_) {
+        return;
+    }
+    windowSender_.Drum = drum;
+    inProgress_ = false;
+    if (events_.Finished) {
+        events_.Finished();
+    }
+}
+
+void PlaySession::Shutdown() {
+    shutDown_ = true;
+    transport_->Shutdown();
+}
+
+} // namespace tolvane

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "midi/channel_sender.h"
+#include "playback/play_clock.h"
+#include "playback/transport.h"
+#include "song/song.h"
+
+#include <functional>
+#include <memory>
+
+namespace tolvane {
+
+// The window's play, from the Play click until the end-of-play redraw: whether play is on (from
+// the Play click until Stop, the time the editing controls stay locked), whether it is still in
+// progress (until the final note-offs have gone out), the transport that sends the steps, and the
+// percussion state that play takes from the window's sender and hands back at the end.
+//
+// The transport reports on its own thread; `post` carries each report to the window's thread, and
+// the events run there.
+class PlaySession {
+public:
+    struct Events {
+        std::function<void(int playStep)> StepSent; // the cursor belongs at this step
+        std::function<void()> SongEndReached;       // play stopped by itself: show Stop, unlock
+        std::function<void()> Finished;             // the note-offs went out: redraw, board free
+    };
+    // Runs a task on the window's thread, in the order the tasks were posted.
+    using Post = std::function<void(std::function<void()> task)>;
+
+    PlaySession(ShortMessageSink& sink, PlayClock& clock, ChannelSender& windowSender, Post post,
+                Events events);
+    ~PlaySession();
+
+    PlaySession(const PlaySession&) = delete;
+    PlaySession& operator=(const PlaySession&) = delete;
+
+    // From the Play click until Stop (or the end of the song): the controls are locked.
+    bool Playing() const { return playing_; }
+    // From the Play click until the end of play's note-offs, also while play finishes after Stop.
+    bool InProgress() const { return inProgress_; }
+
+    // The Play click. Refused, returning false, while play is under way or finishing.
+    bool Start(const Song& song, const TrackSet& hidden, int startStep);
+
+    // The Stop click: the step being waited for is still sent, then play finishes.
+    void Stop();
+
+    void SetTempo(int tempo) { transport_->SetTempo(tempo); }
+
+    // Ends play at once for quitting: what sounds is switched off and no event runs any more.
+    void Shutdown();
+
+    const Transport& Player() const { return *transport_; }
+
+private:
+    void OnStopped(StopCause cause);
+    void OnFinished(const DrumStates& drum);
+
+    ChannelSender& windowSender_;
+    Post post_;
+    Events events_;
+    std::unique_ptr<Transport> transport_;
+    bool playing_ = false;
+    bool inProgress_ = false;
+    bool shutDown_ = false;
+};
+
+} // namespace tolvane

@@ -1,0 +1,135 @@
+#include "shell/document_commands.h"
+
+#include "document/song_document.h"
+#include "files/file_paths.h"
+#include "shell/dialogs.h"
+#include "shell/song_recovery.h"
+
+#include <QFileInfo>
+
+namespace tolvane {
+
+namespace {
+
+QString Quoted(const QString& path) {
+    return QStringLiteral("\"%1\"").arg(path);
+}
+
+QString FromStd(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+} // namespace
+
+DocumentCommands::DocumentCommands(SongDocument& document, Dialogs& dialogs, Window window)
+    : document_(document), dialogs_(dialogs), window_(std::move(window)) {}
+
+void DocumentCommands::Open() {
+    const QString chosen = dialogs_.AskOpenFileName(
+        QStringLiteral("Open Music File"), QStringLiteral("*.mia"), QStringLiteral("*.mia"));
+    const std::optional<std::string> path = ProjectOpenPath(chosen.toStdString());
+    if (path) {
+        OpenExisting(FromStd(*path));
+    }
+}
+
+bool DocumentCommands::OpenExisting(const QString& path) {
+    return QFileInfo(path).isFile() && Load(path);
+}
+
+// Only a file read whole replaces the song on screen.
+bool DocumentCommands::Load(const QString& path) {
+    const LoadResult loaded = document_.Open(path.toStdString());
+    if (!loaded.song) {
+        dialogs_.ShowMessage(
+            QStringLiteral("Could not open %1: %2").arg(Quoted(path), FromStd(loaded.error)));
+        return false;
+    }
+    fromUnsavedSong_ = false;
+    window_.ShowReplacedSong();
+    return true;
+}
+
+void DocumentCommands::Save() {
+    if (document_.Untitled()) {
+        SaveAs();
+        return;
+    }
+    SaveTo(FromStd(document_.Path()));
+}
+
+void DocumentCommands::SaveAs() {
+    const QString chosen = dialogs_.AskSaveFileName(
+        QStringLiteral("Save Tolvane Corlune Project as"),
+        QStringLiteral("Tolvane Corlune Project (*.mia)"), QStringLiteral("*.mia"));
+    if (const std::optional<std::string> path = ProjectSavePath(chosen.toStdString())) {
+        SaveTo(FromStd(*path));
+    }
+}
+
+// A song brought back from the closed session's copy no longer needs that copy once it is saved.
+void DocumentCommands::SaveTo(const QString& path) {
+    const WriteResult written = document_.Save(path.toStdString());
+    if (!written) {
+        dialogs_.ShowMessage(
+            QStringLiteral("Could not save %1: %2").arg(Quoted(path), FromStd(written.Error)));
+        return;
+    }
+    if (fromUnsavedSong_ && recovery_) {
+        recovery_->Discard(recovery_->UnsavedPath());
+        fromUnsavedSong_ = false;
+        window_.UpdateMenus();
+    }
+}
+
+void DocumentCommands::ExportMidi(const TrackSet& hidden) {
+    const QString chosen =
+        dialogs_.AskSaveFileName(QStringLiteral("Export to MIDI File"),
+                                 QStringLiteral("MIDI File (*.mid)"), QStringLiteral("*.mid"));
+    const std::optional<std::string> path = MidiExportPath(chosen.toStdString());
+    if (!path) {
+        return;
+    }
+    const WriteResult written = document_.ExportMidi(*path, hidden);
+    if (!written) {
+        dialogs_.ShowMessage(QStringLiteral("Could not export %1: %2")
+                                 .arg(Quoted(FromStd(*path)), FromStd(written.Error)));
+    }
+}
+
+void DocumentCommands::OfferCrashRecovery(const QString& path) {
+    const QString time = SongRecovery::SavedAt(path).toString(QStringLiteral("HH:mm:ss"));
+    if (!dialogs_.AskRestoreDiscard(
+            QStringLiteral("Tolvane Corlune Pro did not shut down properly last time. Restore the "
+                           "unsaved song as it was at %1?")
+                .arg(time))) {
+        recovery_->Discard(path);
+        return;
+    }
+    Recover(path);
+}
+
+void DocumentCommands::RecoverUnsaved() {
+    if (const std::optional<QString> unsaved = recovery_->UnsavedSong()) {
+        Recover(*unsaved);
+        fromUnsavedSong_ = recovery_->UnsavedSong().has_value();
+        window_.UpdateMenus();
+    }
+}
+
+// A kept copy comes back as a new, untitled song that is not saved yet. A copy that cannot be read
+// is reported and removed; the song on screen stays.
+bool DocumentCommands::Recover(const QString& path) {
+    const LoadResult loaded = document_.Recover(path.toStdString());
+    if (!loaded.song) {
+        dialogs_.ShowMessage(QStringLiteral("The unsaved song could not be read (%1) and has been "
+                                            "discarded.")
+                                 .arg(FromStd(loaded.error)));
+        recovery_->Discard(path);
+        return false;
+    }
+    window_.ShowReplacedSong();
+    return true;
+}
+
+} // namespace tolvane

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "song/song.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace tolvane {
+
+class Dialogs;
+class SongDocument;
+class SongRecovery;
+
+// The File menu's commands on the song document, with their dialogs and messages: Open, Save,
+// Save as, the MIDI export, and bringing back a kept copy of an unsaved song. What a replaced song
+// looks like on screen is the window's.
+class DocumentCommands {
+public:
+    struct Window {
+        // Another song took the place of the one on screen: show it from its start.
+        std::function<void()> ShowReplacedSong;
+        // The kept copies changed: the menu items that offer them follow.
+        std::function<void()> UpdateMenus;
+    };
+
+    DocumentCommands(SongDocument& document, Dialogs& dialogs, Window window);
+
+    // The keeper of copies of unsaved songs, once it is running.
+    void SetRecovery(SongRecovery* recovery) { recovery_ = recovery; }
+
+    // File > Open: asks for a project and opens it.
+    void Open();
+    // Opens the project at `path` when a file of that name exists (the command line); a file that
+    // cannot be read is reported. Returns whether the song was replaced.
+    bool OpenExisting(const QString& path);
+
+    // File > Save: to the song's own file, or as Save as while it is untitled.
+    void Save();
+    // File > Save as: asks for a name, with ".mia" appended unless the name has it.
+    void SaveAs();
+    // File > Export > MIDI File...: asks for a name, with ".mid" appended unless the name has it.
+    void ExportMidi(const TrackSet& hidden);
+
+    // The last session ended without shutting down: its copy at `path` is offered once, to be
+    // restored or discarded.
+    void OfferCrashRecovery(const QString& path);
+    // File > Recover Unsaved Song: the song a session closed without saving comes back.
+    void RecoverUnsaved();
+    // A new song took the place of the one on screen.
+    void SongIsNew() { fromUnsavedSong_ = false; }
+
+private:
+    bool Load(const QString& path);
+    bool Recover(const QString& path);
+    void SaveTo(const QString& path);
+
+    SongDocument& document_;
+    Dialogs& dialogs_;
+    Window window_;
+    SongRecovery* recovery_ = nullptr;
+    bool fromUnsavedSong_ = false; // the song on screen came from the closed session's copy
+};
+
+} // namespace tolvane
