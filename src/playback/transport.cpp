@@ -137,18 +137,29 @@ void Transport::JoinThread() {
     playThreadId_.store(std::thread::id{});
 }
 
-bool Transport::WaitForStep(PlayClock::TimePoint mark) {
+std::optional<PlayClock::TimePoint> Transport::WaitForStep(PlayClock::TimePoint mark) {
     std::unique_lock lock(mutex_);
     for (;;) {
         if (shutdown_.load()) {
-            return false;
+            return std::nullopt;
         }
         const auto deadline = mark + std::chrono::milliseconds(stepMs_.load());
         if (clock_.Now() >= deadline) {
-            return true;
+            return deadline;
         }
         clock_.WaitUntil(lock, wake_, deadline);
     }
+}
+
+PlayClock::TimePoint Transport::NextMark(PlayClock::TimePoint mark, PlayClock::TimePoint due) {
+    const PlayClock::TimePoint sent = clock_.Now();
+    // Steps keep to the song's grid: a wake-up a little late does not delay the steps after it.
+    // A step sent a whole step late or more (the machine stalled) starts the grid again from
+    // its send, so that missed steps are never caught up in a burst.
+    if (sent - due >= due - mark) {
+        return sent;
+    }
+    return due;
 }
 
 void Transport::Run(const Session& session) {
@@ -165,11 +176,12 @@ void Transport::Run(const Session& session) {
     std::optional<StopCause> cause;
     bool cut = false;
     while (!cause) {
-        if (!WaitForStep(mark)) {
+        const std::optional<PlayClock::TimePoint> due = WaitForStep(mark);
+        if (!due) {
             cut = true;
             break;
         }
-        mark = clock_.Now();
+        mark = NextMark(mark, *due);
         const int step = sequencer.SendStep();
         if (callbacks_.StepSent && !shutdown_.load()) {
             callbacks_.StepSent(step);
@@ -187,7 +199,7 @@ void Transport::Run(const Session& session) {
             callbacks_.Stopped(*cause);
         }
         // The notes of the last step sound for one step before they are ended.
-        cut = !WaitForStep(mark);
+        cut = !WaitForStep(mark).has_value();
     }
     sequencer.SendEndOfPlay();
     if (cut) {

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace tolvane {
@@ -58,8 +59,10 @@ struct TransportOptions {
 // Live play on a thread of its own, so that the window's repaints and scroll bar drags cannot
 // delay a step.
 //
-// Each step is due StepMs after the moment the previous one was sent, the first one StepMs after
-// Play; a step late for any reason is sent at once and the delay is not caught up. A tempo change
+// Steps keep to a grid: each step is due StepMs after the previous step was due, the first one
+// StepMs after Play, so late wake-ups do not add up. A late step is sent at once; one sent a whole
+// step late or more (the machine stalled) starts the grid again from its send, so missed
+// steps are never caught up in a burst. A tempo change
 // applies already to the step being waited for. Stop lets the step being waited for be sent at its
 // time, then waits one step more so that its notes sound, then ends every sounding note.
 //
@@ -96,8 +99,11 @@ private:
     struct Session;
 
     void Run(const Session& session);
-    // Waits until StepMs after `mark`; false when Shutdown cut the wait short.
-    bool WaitForStep(PlayClock::TimePoint mark);
+    // Waits until StepMs after `mark` and returns that due time; nothing when Shutdown cut the wait
+    // short.
+    std::optional<PlayClock::TimePoint> WaitForStep(PlayClock::TimePoint mark);
+    // The time the next step counts from, once the step due at `due` has been sent.
+    PlayClock::TimePoint NextMark(PlayClock::TimePoint mark, PlayClock::TimePoint due);
     bool OnPlayThread() const { return std::this_thread::get_id() == playThreadId_.load(); }
     void JoinThread();
 

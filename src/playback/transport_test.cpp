@@ -1,8 +1,8 @@
 #include "playback/transport.h"
 
-#include "playback/fake_play_clock.h"
-#include "playback/timed_recorder.h"
+#include "test_support/fake_play_clock.h"
 #include "test_support/note_fixtures.h"
+#include "test_support/timed_recorder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -203,7 +203,8 @@ TEST_F(TransportPlayTest, TempoChangeAppliesToTheStepBeingWaitedFor) {
     PutNote(song, 0, 67, 0, 3, 0);
     clock.At(Ms(50), [this] { transport.SetTempo(20); });    // step 0 now due at 1000
     clock.At(Ms(1100), [this] { transport.SetTempo(300); }); // step 1 due at 1050: at once
-    clock.At(Ms(1120), [this] { transport.SetTempo(150); }); // step 2 due at 1200
+    // Step 1 went out a whole step late: the grid starts again there, step 2 due at 1200.
+    clock.At(Ms(1120), [this] { transport.SetTempo(150); });
     EXPECT_THAT(Play(),
                 ElementsAre("1000: B0 00 00", "1000: B0 20 00", "1000: C0 00", "1000: 90 3C 7F",
                             "1000: step 0", "1100: step 1", "1200: step 2", "1300: step 3",
@@ -217,6 +218,18 @@ TEST_F(TransportPlayTest, TempoChangeInTheFinalWaitAppliesToIt) {
     EXPECT_THAT(Play(), ElementsAre("125: B0 00 00", "125: B0 20 00", "125: C0 00", "125: 90 3C 7F",
                                     "125: step 0", "125: stopped at the end", "175: 80 3C 00",
                                     "175: finished"));
+}
+
+// Wake-ups come late by the given amounts, in turn: the steps stay on the 125 ms grid, a wake-up
+// later than a whole step starts the grid again from that send without an extra step, and the
+// final wait counts from the last step's due time.
+TEST_F(TransportPlayTest, LateWakeUpsDoNotDelayTheStepsAfterThem) {
+    PutNote(song, 0, 67, 0, 5, 0);
+    clock.WakeLate({Ms(3), Ms(7), Ms(0), Ms(200), Ms(1), Ms(0), Ms(0)});
+    EXPECT_THAT(Play(), ElementsAre("128: B0 00 00", "128: B0 20 00", "128: C0 00", "128: 90 3C 7F",
+                                    "128: step 0", "257: step 1", "375: step 2", "700: step 3",
+                                    "826: step 4", "950: step 5", "950: stopped at the end",
+                                    "1075: 80 3C 00", "1075: finished"));
 }
 
 TEST_F(TransportPlayTest, PlayAndShutdownFromTheCallbacksAreIgnored) {
