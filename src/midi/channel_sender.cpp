@@ -44,6 +44,7 @@ void ChannelSender::SendProgram(int instrument) {
         sink_.SendShortMessage(ProgramChangeMessage(track, instrument));
     }
     Drum[track] = DrumStateAfter(Drum[track], instrument);
+    ++SetUps[track];
 }
 
 } // namespace tolvane

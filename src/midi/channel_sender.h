@@ -17,6 +17,9 @@ public:
     int MsgTrack = 0;
     int Velocity = 127;
     std::array<DrumState, TrackCount> Drum{}; // DrumFlag and DrumNote of each track
+    // How many instrument set-ups each track has had, so that a caller can tell which tracks were
+    // set up after a given moment.
+    std::array<unsigned, TrackCount> SetUps{};
 
     // Note-on and note-off for a row (MIDI note 127 - row) on track MsgTrack's channel, or its
     // percussion key on channel 9.

@@ -1,5 +1,6 @@
 #include "playback/play_session.h"
 
+#include <cstddef>
 #include <utility>
 
 namespace tolvane {
@@ -30,6 +31,7 @@ bool PlaySession::Start(const Song& song, const TrackSet& hidden, int startStep)
     }
     inProgress_ = true;
     playing_ = true;
+    setUpsAtStart_ = windowSender_.SetUps;
     transport_->Play(song, hidden, startStep, windowSender_.Drum);
     return true;
 }
@@ -53,7 +55,13 @@ void PlaySession::OnFinished(const DrumStates& drum) {
     if (shutDown_) {
         return;
     }
-    windowSender_.Drum = drum;
+    // Play's state is where its set-ups left each track, unless the window has set the track up
+    // since (the controls unlock at Stop, before play has finished).
+    for (std::size_t track = 0; track < drum.size(); ++track) {
+        if (windowSender_.SetUps[track] == setUpsAtStart_[track]) {
+            windowSender_.Drum[track] = drum[track];
+        }
+    }
     inProgress_ = false;
     if (events_.Finished) {
         events_.Finished();

@@ -5,6 +5,7 @@
 #include "playback/transport.h"
 #include "song/song.h"
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -13,7 +14,8 @@ namespace tolvane {
 // The window's play, from the Play click until the end-of-play redraw: whether play is on (from
 // the Play click until Stop, the time the editing controls stay locked), whether it is still in
 // progress (until the final note-offs have gone out), the transport that sends the steps, and the
-// percussion state that play takes from the window's sender and hands back at the end.
+// percussion state that play takes from the window's sender and hands back at the end. A track the
+// window set up itself after Stop keeps the window's state.
 //
 // The transport reports on its own thread; `post` carries each report to the window's thread, and
 // the events run there.
@@ -63,6 +65,7 @@ private:
     bool playing_ = false;
     bool inProgress_ = false;
     bool shutDown_ = false;
+    std::array<unsigned, TrackCount> setUpsAtStart_{};
 };
 
 } // namespace tolvane

@@ -106,5 +106,33 @@ TEST(PlaySessionStopTest, StopUnlocksAtOnceAndPlayFinishesLater) {
     EXPECT_EQ(events, (std::vector<std::string>{"step 0", "step 1", "finished"}));
 }
 
+// The controls unlock at Stop, while play still sends its last step: an instrument the window sets
+// up then is what the track keeps, and the other tracks take play's state.
+TEST(PlaySessionStopTest, ASetUpAfterStopKeepsItsPercussionState) {
+    SteppedPlayClock clock;
+    TimedRecorder recorder{clock};
+    ChannelSender windowSender{recorder};
+    WindowQueue queue;
+    bool finished = false;
+    PlaySession session(recorder, clock, windowSender, queue.Post(),
+                        {[](int) {}, [] {}, [&] { finished = true; }});
+    Song song;
+    PutNote(song, 0, 67, 0, 400, 127); // Gunshot: a program on channel 0
+    PutNote(song, 2, 10, 0, 400, 131); // Acoustic Snare: key 38 on channel 9
+    ASSERT_TRUE(session.Start(song, TrackSet{}, 0));
+    clock.Advance(SteppedPlayClock::Ms(125));
+    session.Stop();
+    windowSender.MsgTrack = 0;
+    windowSender.SendProgram(128); // Acoustic Bass Drum: key 35 on channel 9
+    while (!finished) {
+        clock.Advance(SteppedPlayClock::Ms(125));
+        queue.RunUntil([&] { return finished || clock.WaitingForLaterTime(); });
+    }
+    EXPECT_TRUE(windowSender.Drum[0].DrumFlag);
+    EXPECT_EQ(windowSender.Drum[0].DrumNote, 35);
+    EXPECT_TRUE(windowSender.Drum[2].DrumFlag);
+    EXPECT_EQ(windowSender.Drum[2].DrumNote, 38);
+}
+
 } // namespace
 } // namespace tolvane
