@@ -3,6 +3,8 @@
 #include "midi/instrument_catalogue.h"
 
 #include <QAbstractItemView>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +44,28 @@ void PickWithMouse(const WindowDriver& w, int item) {
     ASSERT_EQ(view->currentIndex().row(), item);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
     ASSERT_TRUE(WindowDriver::WaitFor([view] { return !view->isVisible(); }));
+}
+
+// A wheel turned over the instrument list or the tempo bar, as the pointer passes: neither the
+// song nor the controls change and nothing is sent.
+TEST(InstrumentListTest, TheWheelOverTheListOrTheTempoBarChangesNothing) {
+    WindowDriver w;
+    QWidget* const controls[] = {w.InstrumentList(), w.Control(QStringLiteral("HScroll2"))};
+    for (QWidget* control : controls) {
+        const std::size_t mark = w.SentCount();
+        const QPoint at = control->rect().center();
+        for (const int delta : {-120, -120, 120, 120, 120}) {
+            QWheelEvent wheel(at, control->mapToGlobal(at), QPoint(), QPoint(0, delta),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(control, &wheel);
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w.InstrumentList()->currentIndex(), 0) << control->objectName().toStdString();
+        EXPECT_EQ(w.CurrentSong().TrackInst[0], 0);
+        EXPECT_EQ(w.CurrentSong().Tempo, DefaultTempo);
+        EXPECT_EQ(w.Control<QScrollBar>(QStringLiteral("HScroll2"))->value(), DefaultTempo);
+        EXPECT_TRUE(w.Sent(mark).empty());
+    }
 }
 
 TEST(InstrumentListTest, HoldsTheCatalogueItemsWithTheirExactTexts) {

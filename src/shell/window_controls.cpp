@@ -10,6 +10,7 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QEvent>
 #include <QIcon>
 #include <QLabel>
 #include <QScrollBar>
@@ -25,6 +26,22 @@ QFont NamedFont(const char* family, double points, bool bold = false) {
     font.setBold(bold);
     return font;
 }
+
+// The tempo bar and the instrument list change only by a deliberate pick: a wheel turned while the
+// pointer passes over them does nothing (the focus stays on the board, so nothing else would show
+// that the song had changed).
+class WheelIgnorer : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Wheel) {
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 QString IndexedName(const char* name, int index) {
     return QStringLiteral("%1_%2").arg(QString::fromLatin1(name)).arg(index);
@@ -162,6 +179,10 @@ void BuildTempoAndInstruments(WindowControls& c, QWidget* client) {
     c.Combo1 = Named(new QComboBox(client), "Combo1");
     c.Combo1->setGeometry(TwipRect(3120, 1080, 2895, 315));
     c.Combo1->setMaxVisibleItems(24);
+
+    auto* wheelIgnorer = new WheelIgnorer(client);
+    c.HScroll2->installEventFilter(wheelIgnorer);
+    c.Combo1->installEventFilter(wheelIgnorer);
 }
 
 void BuildTracks(WindowControls& c, QWidget* client) {
