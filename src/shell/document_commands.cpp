@@ -45,7 +45,7 @@ bool DocumentCommands::Load(const QString& path) {
             QStringLiteral("Could not open %1: %2").arg(Quoted(path), FromStd(loaded.error)));
         return false;
     }
-    fromUnsavedSong_ = false;
+    recoveredFrom_.clear();
     window_.ShowReplacedSong();
     return true;
 }
@@ -75,9 +75,9 @@ void DocumentCommands::SaveTo(const QString& path) {
             QStringLiteral("Could not save %1: %2").arg(Quoted(path), FromStd(written.Error)));
         return;
     }
-    if (fromUnsavedSong_ && recovery_) {
-        recovery_->Discard(recovery_->UnsavedPath());
-        fromUnsavedSong_ = false;
+    if (!recoveredFrom_.isEmpty() && recovery_) {
+        recovery_->Discard(recoveredFrom_);
+        recoveredFrom_.clear();
         window_.UpdateMenus();
     }
 }
@@ -97,24 +97,46 @@ void DocumentCommands::ExportMidi(const TrackSet& hidden) {
     }
 }
 
-void DocumentCommands::OfferCrashRecovery(const QString& path) {
-    const QString time = SongRecovery::SavedAt(path).toString(QStringLiteral("HH:mm:ss"));
-    if (!dialogs_.AskRestoreDiscard(
-            QStringLiteral("Tolvane Corlune Pro did not shut down properly last time. Restore the "
-                           "unsaved song as it was at %1?")
-                .arg(time))) {
-        recovery_->Discard(path);
-        return;
+void DocumentCommands::OfferCrashRecovery(const std::vector<QString>& copies, bool offer) {
+    int kept = 0;
+    for (const QString& copy : copies) {
+        if (!offer) {
+            recovery_->Keep(copy);
+            ++kept;
+            continue;
+        }
+        const QString time = SongRecovery::SavedAt(copy).toString(QStringLiteral("HH:mm:ss"));
+        if (!dialogs_.AskRestoreDiscard(
+                QStringLiteral("Tolvane Corlune Pro did not shut down properly last time. Restore "
+                               "the unsaved song as it was at %1?")
+                    .arg(time))) {
+            recovery_->Discard(copy);
+            continue;
+        }
+        // The song lives on in this session, which keeps copies of its own.
+        if (Recover(copy)) {
+            recovery_->Discard(copy);
+            offer = false;
+        }
     }
-    Recover(path);
+    if (kept == 1) {
+        dialogs_.ShowMessage(QStringLiteral(
+            "The unsaved song of a session that did not shut down properly is kept under File > "
+            "Recover Unsaved Song."));
+    } else if (kept > 1) {
+        dialogs_.ShowMessage(QStringLiteral("The unsaved songs of %1 sessions that did not shut "
+                                            "down properly are kept under File > Recover Unsaved "
+                                            "Song.")
+                                 .arg(kept));
+    }
+    window_.UpdateMenus();
 }
 
-void DocumentCommands::RecoverUnsaved() {
-    if (const std::optional<QString> unsaved = recovery_->UnsavedSong()) {
-        Recover(*unsaved);
-        fromUnsavedSong_ = recovery_->UnsavedSong().has_value();
-        window_.UpdateMenus();
+void DocumentCommands::RecoverUnsaved(const QString& path) {
+    if (Recover(path)) {
+        recoveredFrom_ = path;
     }
+    window_.UpdateMenus();
 }
 
 // A kept copy comes back as a new, untitled song that is not saved yet. A copy that cannot be read
@@ -128,6 +150,7 @@ bool DocumentCommands::Recover(const QString& path) {
         recovery_->Discard(path);
         return false;
     }
+    recoveredFrom_.clear();
     window_.ShowReplacedSong();
     return true;
 }

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace tolvane {
 
@@ -43,13 +44,15 @@ public:
     // File > Export > MIDI File...: asks for a name, with ".mid" appended unless the name has it.
     void ExportMidi(const TrackSet& hidden);
 
-    // The last session ended without shutting down: its copy at `path` is offered once, to be
-    // restored or discarded.
-    void OfferCrashRecovery(const QString& path);
+    // Sessions ended without shutting down: their copies, newest first, are offered one after
+    // another to be restored or discarded, until one is restored; the others are kept for File >
+    // Recover Unsaved Song, and so are all of them when `offer` is false (a project named on the
+    // command line is not to be replaced).
+    void OfferCrashRecovery(const std::vector<QString>& copies, bool offer);
     // File > Recover Unsaved Song: the song a session closed without saving comes back.
-    void RecoverUnsaved();
+    void RecoverUnsaved(const QString& path);
     // A new song took the place of the one on screen.
-    void SongIsNew() { fromUnsavedSong_ = false; }
+    void SongIsNew() { recoveredFrom_.clear(); }
 
 private:
     bool Load(const QString& path);
@@ -60,7 +63,7 @@ private:
     Dialogs& dialogs_;
     Window window_;
     SongRecovery* recovery_ = nullptr;
-    bool fromUnsavedSong_ = false; // the song on screen came from the closed session's copy
+    QString recoveredFrom_; // the closed session's copy the song on screen came from
 };
 
 } // namespace tolvane

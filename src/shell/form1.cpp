@@ -127,17 +127,18 @@ void Form1::StartUp(const Form1Options& options) {
         commands_->OpenExisting(options.commandLinePath);
     }
     panel_->SetQuiet(false);
-    StartRecovery(options.dataDir);
+    StartRecovery(options.dataDir, options.commandLinePath.isEmpty());
 }
 
-void Form1::StartRecovery(const QString& dataDir) {
+// A project named on the command line is what the user asked for: crashed sessions' songs are
+// then kept for the File menu instead of being offered in its place.
+void Form1::StartRecovery(const QString& dataDir, bool offer) {
     recovery_ = std::make_unique<SongRecovery>(
         dataDir, [this]() -> const Song& { return document_.Current(); },
         [this] { return board_->GestureUnderWay(); }, this);
+    recovery_->SetReport([this](const QString& text) { dialogs_.ShowMessage(text); });
     commands_->SetRecovery(recovery_.get());
-    if (const std::optional<QString> crashed = recovery_->Begin()) {
-        commands_->OfferCrashRecovery(*crashed);
-    }
+    commands_->OfferCrashRecovery(recovery_->Begin(), offer);
     UpdateMenus();
 }
 
@@ -189,8 +190,9 @@ void Form1::ConnectMenu() {
         {m.mExporttoMidi, [this] { commands_->ExportMidi(edit_.Hidden); }},
         {m.mRecoverUnsaved,
          [this] {
-             if (!play_->Playing()) {
-                 commands_->RecoverUnsaved();
+             if (const std::vector<QString> songs = recovery_->UnsavedSongs();
+                 !play_->Playing() && !songs.empty()) {
+                 commands_->RecoverUnsaved(songs.front());
              }
          }},
         {m.mExit, [this] { mExitClick(); }},
@@ -361,7 +363,16 @@ void Form1::UpdateMenus() {
     const bool locked = play_->Playing();
     menu_->mUndo->setEnabled(!locked && history.CanUndo());
     menu_->mRedo->setEnabled(!locked && history.CanRedo());
-    menu_->mRecoverUnsaved->setEnabled(!locked && recovery_ && recovery_->UnsavedSong());
+    QList<QPair<QString, QString>> unsaved;
+    for (const QString& path : recovery_ ? recovery_->UnsavedSongs() : std::vector<QString>{}) {
+        unsaved.append({path, SongRecovery::SavedAt(path).toString(
+                                  QStringLiteral("'Song of' d MMM yyyy, HH:mm:ss"))});
+    }
+    menu_->ShowUnsavedSongs(unsaved, !locked, [this](const QString& path) {
+        if (!play_->Playing()) {
+            commands_->RecoverUnsaved(path);
+        }
+    });
 }
 
 void Form1::mNewClick() {

@@ -78,7 +78,7 @@ private:
     void ConnectMenu();
     void StartUp(const Form1Options& options);
     void FillDeviceMenu();
-    void StartRecovery(const QString& dataDir);
+    void StartRecovery(const QString& dataDir, bool offer);
 
     // Handlers, named after the control and its event.
     void FunctionButClick(int index);

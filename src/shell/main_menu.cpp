@@ -31,6 +31,7 @@ void MainMenu::BuildFileAndEditMenus(QMenuBar* bar) {
     mSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     mSaveAs = mFile->addAction(QStringLiteral("Save as..."));
     mRecoverUnsaved = mFile->addAction(QStringLiteral("Recover Unsaved Song"));
+    mRecoverUnsavedSongs = new QMenu(mFile);
     mFile->addSeparator();
     n551 = mFile->addMenu(QStringLiteral("&Export"));
     AddLauncher(n551, QStringLiteral("&Write CD"), QStringLiteral("Tolvane DiscForge.exe"));
@@ -47,6 +48,21 @@ void MainMenu::BuildFileAndEditMenus(QMenuBar* bar) {
     mRedo = mEdit->addAction(QStringLiteral("&Redo"));
     mRedo->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+}
+
+void MainMenu::ShowUnsavedSongs(const QList<QPair<QString, QString>>& songs, bool enabled,
+                                const std::function<void(const QString& path)>& recover) {
+    mRecoverUnsaved->setEnabled(enabled && !songs.isEmpty());
+    if (songs == unsavedSongs_) {
+        return;
+    }
+    unsavedSongs_ = songs;
+    mRecoverUnsavedSongs->clear();
+    for (const auto& [path, caption] : songs) {
+        QObject::connect(mRecoverUnsavedSongs->addAction(caption), &QAction::triggered,
+                         mRecoverUnsavedSongs, [recover, path = path] { recover(path); });
+    }
+    mRecoverUnsaved->setMenu(songs.size() > 1 ? mRecoverUnsavedSongs : nullptr);
 }
 
 void MainMenu::BuildExtraMenu(QMenuBar* bar) {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QList>
+#include <QPair>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class QAction;
@@ -28,7 +30,8 @@ public:
     QAction* mSave;
     QAction* mSaveAs;
     QAction* mRecoverUnsaved;
-    QMenu* n551; // "&Export"
+    QMenu* mRecoverUnsavedSongs; // the songs to recover, when there are several
+    QMenu* n551;                 // "&Export"
     QAction* mExporttoMidi;
     QAction* mExit;
 
@@ -61,11 +64,19 @@ public:
     // Rebuilds the MIDI Device items: "MIDI Mapper", then one item per output name.
     void FillDevices(const QList<QString>& outputNames);
 
+    // The kept unsaved songs, newest first, each with its menu caption: one is recovered by
+    // "Recover Unsaved Song" itself, several are listed in a submenu of it. `recover` runs with
+    // the chosen song's path.
+    void ShowUnsavedSongs(const QList<QPair<QString, QString>>& songs, bool enabled,
+                          const std::function<void(const QString& path)>& recover);
+
 private:
     void BuildFileAndEditMenus(QMenuBar* bar);
     void BuildExtraMenu(QMenuBar* bar);
     void BuildViewWindowAndHelpMenus(QMenuBar* bar);
     QAction* AddLauncher(QMenu* menu, const QString& caption, const QString& fileName);
+
+    QList<QPair<QString, QString>> unsavedSongs_;
 };
 
 } // namespace tolvane

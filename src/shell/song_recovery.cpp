@@ -7,7 +7,13 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <QCoreApplication>
+
 #include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <optional>
+#include <string>
 
 namespace tolvane {
 
@@ -15,10 +21,78 @@ namespace {
 constexpr int WriteIntervalMs = 10000;
 constexpr int FirstWriteDelayMs = 1000;
 constexpr int BusyRetryMs = 500;
+constexpr int KeptSongs = 8;
+// A lock that holds nothing may be one another session is just writing.
+constexpr qint64 EmptyLockSettleMs = 10000;
+
+const QString LockPrefix = QStringLiteral("session");
+const QString LockSuffix = QStringLiteral(".lock");
+const QString CopyPrefix = QStringLiteral("recovery");
+const QString KeptPrefix = QStringLiteral("unsaved");
+const QString SongSuffix = QStringLiteral(".mia");
+
+// The moment the machine started, from the kernel; nothing where it cannot be read.
+std::optional<QDateTime> BootTime() {
+    std::ifstream stat("/proc/stat");
+    std::string word;
+    while (stat >> word) {
+        if (word == "btime") {
+            long long seconds = 0;
+            if (stat >> seconds) {
+                return QDateTime::fromSecsSinceEpoch(seconds);
+            }
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+// Whether the session that holds the lock file is gone. A lock of this machine whose process has
+// ended is taken over and removed by QLockFile; an empty or unreadable lock, or one from before
+// the machine started, cannot belong to a running session either. A lock of another machine
+// belongs to a session there.
+bool SessionIsGone(const QFileInfo& lock) {
+    if (!lock.isFile()) {
+        return false;
+    }
+    QFile file(lock.filePath());
+    const bool readable = file.open(QIODevice::ReadOnly) && !file.read(64).trimmed().isEmpty();
+    if (!readable) {
+        return lock.lastModified().msecsTo(QDateTime::currentDateTime()) > EmptyLockSettleMs;
+    }
+    if (const std::optional<QDateTime> boot = BootTime(); boot && lock.lastModified() < *boot) {
+        return true;
+    }
+    QLockFile probe(lock.filePath());
+    probe.setStaleLockTime(0);
+    if (probe.tryLock(0)) {
+        probe.unlock();
+        return true;
+    }
+    return false;
+}
+
+// The part of a file name between its prefix and its suffix: a session's ID with its dash, or
+// nothing for the single lock and copy of earlier versions.
+QString SessionPart(const QString& fileName, const QString& prefix, const QString& suffix) {
+    return fileName.mid(prefix.size(), fileName.size() - prefix.size() - suffix.size());
+}
+
+// A name no other session, here or on another machine sharing the folder, has used: the process,
+// the time it started keeping copies, and a count for several windows of one process.
+QString NewSessionId() {
+    static std::atomic<int> started{0};
+    return QStringLiteral("%1-%2-%3")
+        .arg(QCoreApplication::applicationPid())
+        .arg(QDateTime::currentMSecsSinceEpoch())
+        .arg(started++);
+}
+
 } // namespace
 
 SongRecovery::SongRecovery(const QString& folder, SongSource song, BusyTest busy, QObject* parent)
-    : QObject(parent), folder_(folder), song_(std::move(song)), busy_(std::move(busy)) {
+    : QObject(parent), folder_(folder), id_(NewSessionId()), song_(std::move(song)),
+      busy_(std::move(busy)) {
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, [this] { TimerFired(); });
 }
@@ -26,33 +100,71 @@ SongRecovery::SongRecovery(const QString& folder, SongSource song, BusyTest busy
 SongRecovery::~SongRecovery() = default;
 
 QString SongRecovery::RecoveryPath() const {
-    return QDir(folder_).filePath(QStringLiteral("recovery.mia"));
+    return QDir(folder_).filePath(CopyPrefix + QLatin1Char('-') + id_ + SongSuffix);
 }
 
-QString SongRecovery::UnsavedPath() const {
-    return QDir(folder_).filePath(QStringLiteral("unsaved.mia"));
-}
-
-std::optional<QString> SongRecovery::Begin() {
-    if (folder_.isEmpty() || !QDir().mkpath(folder_)) {
-        return std::nullopt;
+std::vector<QString> SongRecovery::Begin() {
+    if (folder_.isEmpty()) {
+        return {};
     }
-    const QString lockPath = QDir(folder_).filePath(QStringLiteral("session.lock"));
-    const bool lockLeftBehind = QFileInfo::exists(lockPath);
-    auto lock = std::make_unique<QLockFile>(lockPath);
-    // A lock whose process is gone is taken over at once; a live one means another session.
-    lock->setStaleLockTime(0);
+    if (!QDir().mkpath(folder_)) {
+        CannotKeepCopies(QStringLiteral("the folder cannot be created"));
+        return {};
+    }
+    std::vector<QString> crashed = TakeOverCrashedSessions();
+    auto lock = std::make_unique<QLockFile>(
+        QDir(folder_).filePath(LockPrefix + QLatin1Char('-') + id_ + LockSuffix));
     if (!lock->tryLock(0)) {
-        return std::nullopt;
+        CannotKeepCopies(QStringLiteral("the folder does not allow new files"));
+        return crashed;
     }
     lock_ = std::move(lock);
-    if (lockLeftBehind && QFileInfo::exists(RecoveryPath())) {
-        return RecoveryPath();
+    return crashed;
+}
+
+// The copies of the sessions whose locks were left behind, newest first; their locks go. A copy
+// whose session holds no lock belongs to no crash: that session ended cleanly, or was cut short
+// after it had kept its song, so the copy goes too.
+std::vector<QString> SongRecovery::TakeOverCrashedSessions() {
+    const QDir dir(folder_);
+    std::vector<QString> crashed;
+    for (const QFileInfo& lock : dir.entryInfoList({LockPrefix + QLatin1Char('*') + LockSuffix},
+                                                   QDir::Files | QDir::Hidden)) {
+        if (!SessionIsGone(lock)) {
+            continue;
+        }
+        QFile::remove(lock.filePath());
+        const QString copy = dir.filePath(
+            CopyPrefix + SessionPart(lock.fileName(), LockPrefix, LockSuffix) + SongSuffix);
+        if (QFileInfo(copy).isFile()) {
+            crashed.push_back(copy);
+        }
     }
-    // A copy without a lock left behind belongs to no crash: an interrupted clean shut-down
-    // already kept its song as the closed session's.
-    QFile::remove(RecoveryPath());
-    return std::nullopt;
+    for (const QFileInfo& copy : dir.entryInfoList({CopyPrefix + QLatin1Char('*') + SongSuffix},
+                                                   QDir::Files | QDir::Hidden)) {
+        const QString lock = dir.filePath(
+            LockPrefix + SessionPart(copy.fileName(), CopyPrefix, SongSuffix) + LockSuffix);
+        const bool offered =
+            std::find(crashed.begin(), crashed.end(), copy.filePath()) != crashed.end();
+        if (!offered && !QFileInfo::exists(lock)) {
+            QFile::remove(copy.filePath());
+        }
+    }
+    std::sort(crashed.begin(), crashed.end(),
+              [](const QString& a, const QString& b) { return SavedAt(a) > SavedAt(b); });
+    return crashed;
+}
+
+void SongRecovery::CannotKeepCopies(const QString& reason) {
+    if (reported_) {
+        return;
+    }
+    reported_ = true;
+    if (report_) {
+        report_(QStringLiteral("Copies of unsaved work cannot be kept in \"%1\": %2. The work goes "
+                               "on, but what is not saved would be lost in a crash.")
+                    .arg(QDir::toNativeSeparators(folder_), reason));
+    }
 }
 
 QDateTime SongRecovery::SavedAt(const QString& path) {
@@ -61,6 +173,16 @@ QDateTime SongRecovery::SavedAt(const QString& path) {
 
 void SongRecovery::Discard(const QString& path) {
     QFile::remove(path);
+}
+
+void SongRecovery::Keep(const QString& path) {
+    const QFileInfo copy(path);
+    const QString part = SessionPart(copy.fileName(), CopyPrefix, SongSuffix);
+    QString kept = copy.dir().filePath(KeptPrefix + part + SongSuffix);
+    for (int n = 1; QFileInfo::exists(kept); ++n) {
+        kept = copy.dir().filePath(KeptPrefix + part + QStringLiteral("-%1").arg(n) + SongSuffix);
+    }
+    QFile::rename(path, kept);
 }
 
 void SongRecovery::SongChanged() {
@@ -94,6 +216,9 @@ bool SongRecovery::WriteNow() {
     const WriteResult written =
         WriteFileAtomically(RecoveryPath().toStdString(), FormatProject(song_()));
     sinceWrite_.start();
+    if (!written.Ok) {
+        CannotKeepCopies(QString::fromStdString(written.Error));
+    }
     return written.Ok;
 }
 
@@ -105,11 +230,20 @@ void SongRecovery::SongSaved() {
     }
 }
 
-std::optional<QString> SongRecovery::UnsavedSong() const {
-    if (folder_.isEmpty() || !QFileInfo::exists(UnsavedPath())) {
-        return std::nullopt;
+std::vector<QString> SongRecovery::UnsavedSongs() const {
+    std::vector<QString> songs;
+    if (folder_.isEmpty()) {
+        return songs;
     }
-    return UnsavedPath();
+    const QFileInfoList kept = QDir(folder_).entryInfoList(
+        {KeptPrefix + QLatin1Char('*') + SongSuffix}, QDir::Files | QDir::Hidden, QDir::Time);
+    for (const QFileInfo& song : kept) {
+        if (songs.size() == KeptSongs) {
+            break;
+        }
+        songs.push_back(song.filePath());
+    }
+    return songs;
 }
 
 void SongRecovery::End() {
@@ -117,8 +251,17 @@ void SongRecovery::End() {
     if (!Active()) {
         return;
     }
+    const QDir dir(folder_);
     if (dirty_) {
-        WriteFileAtomically(UnsavedPath().toStdString(), FormatProject(song_()));
+        WriteFileAtomically(
+            dir.filePath(KeptPrefix + QLatin1Char('-') + id_ + SongSuffix).toStdString(),
+            FormatProject(song_()));
+    }
+    // Only the newest closed songs are kept.
+    const QFileInfoList kept = dir.entryInfoList({KeptPrefix + QLatin1Char('*') + SongSuffix},
+                                                 QDir::Files | QDir::Hidden, QDir::Time);
+    for (qsizetype i = KeptSongs; i < kept.size(); ++i) {
+        QFile::remove(kept[i].filePath());
     }
     QFile::remove(RecoveryPath());
     lock_->unlock();

@@ -227,7 +227,7 @@ TEST(RecoveryTest, AWindowClosedUnsavedLeavesItsSongToRecover) {
     next.dialogs.fileNames = {next.folder.filePath(QStringLiteral("rescued.mia"))};
     next.window->Menu().mSave->trigger();
     EXPECT_EQ(FileText(next.folder.filePath(QStringLiteral("rescued.mia"))), unsaved);
-    EXPECT_FALSE(next.window->Recovery()->UnsavedSong());
+    EXPECT_TRUE(next.window->Recovery()->UnsavedSongs().empty());
 }
 
 // The folder a killed session and the next one share; the death test's child inherits it.
