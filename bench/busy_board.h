@@ -13,7 +13,7 @@ struct BoardSize {
     int rows;
 };
 
-inline constexpr BoardSize FullHdBoard{"full HD", 115, 52};
+inline constexpr BoardSize FullHdBoard{"full HD", 115, 56}; // the maximized window at 1920 x 1080
 inline constexpr BoardSize UltraHdBoard{"4K", 236, 120};
 
 inline ViewModel ViewOf(const BoardSize& size) {
