@@ -275,6 +275,25 @@ TEST(BoardViewStartTest, TheFirstVisibleRowAfterStartUpIs55RestoredOrMaximized) 
     }
 }
 
+// Start-up lays out, sizes and fills the window before it is first painted: the board is drawn
+// once, at its final size.
+TEST(BoardViewStartTest, TheBoardIsDrawnOnceWhenTheWindowFirstShows) {
+    for (const bool maximized : {false, true}) {
+        SCOPED_TRACE(maximized ? "maximized" : "restored");
+        TestWindow test;
+        Form1& window = *test.window;
+        EXPECT_EQ(window.BoardView().Redraws(), 0) << "nothing is drawn before the window shows";
+        if (maximized) {
+            window.showMaximized();
+        } else {
+            window.show();
+        }
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window.BoardView().Redraws(), 1);
+    }
+}
+
 TEST_F(BoardViewTest, ScrollBarActionsMoveTheViewTheRulerTheRowLabelsAndTheBoard) {
     ResizeInner(726, 580); // 41 columns, 25 rows
     const struct {
