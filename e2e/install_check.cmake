@@ -42,7 +42,7 @@ foreach(line
         "Name=Tolvane Corlune Pro"
         "Exec=tolvane-corlune %f"
         "Icon=tolvane-corlune"
-        "MimeType=application/x-tolvane-corlune-project;"
+        "MimeType=application/x-tolvane-corlune-project;audio/midi;"
         "Categories=AudioVideo;Audio;Midi;Sequencer;")
     expect_line(${entry} "${line}")
 endforeach()
@@ -72,6 +72,27 @@ if(UPDATE_MIME)
     file(STRINGS "${PREFIX}/share/mime/globs2" globs REGEX "tolvane")
     if(NOT globs MATCHES "application/x-tolvane-corlune-project:\\*\\.mia")
         message(FATAL_ERROR "the MIME database under the prefix does not know *.mia: ${globs}")
+    endif()
+endif()
+
+# The manual page, compressed, renders without a warning; the software centre's metadata is valid.
+expect_file(share/man/man1/tolvane-corlune.1.gz)
+find_program(GROFF groff)
+if(GROFF)
+    execute_process(COMMAND sh -c "zcat '${PREFIX}/share/man/man1/tolvane-corlune.1.gz' | '${GROFF}' -ww -man -Tutf8 >/dev/null"
+                    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    if(NOT result EQUAL 0 OR NOT output STREQUAL "")
+        message(FATAL_ERROR "groff -ww on the manual page: ${output}")
+    endif()
+endif()
+set(metainfo share/metainfo/org.tolvane.corlune.metainfo.xml)
+expect_file(${metainfo})
+find_program(APPSTREAMCLI appstreamcli)
+if(APPSTREAMCLI)
+    execute_process(COMMAND "${APPSTREAMCLI}" validate --no-net "${PREFIX}/${metainfo}"
+                    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "appstreamcli validate: ${output}")
     endif()
 endif()
 
