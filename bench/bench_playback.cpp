@@ -50,39 +50,30 @@ double CpuSeconds(int who) {
     return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
 }
 
-// The real clock, noting the last time it told: the transport takes the time of a step (its
-// mark) right before sending its first message, and the step after it is due StepMs later.
+// The real clock, noting the first time it was asked: Play's mark, from which the grid counts.
 class MarkingClock : public SteadyPlayClock {
 public:
     TimePoint Now() override {
         const TimePoint now = SteadyPlayClock::Now();
         if (playMark == TimePoint{}) {
-            playMark = now; // the first time asked is Play's
+            playMark = now;
         }
-        lastNow = now;
         return now;
     }
     TimePoint playMark{};
-    TimePoint lastNow{}; // written on the play thread after Play
 };
 
-// Notes the mark of each step when its first message arrives.
+// Notes when the first message of each step arrives.
 class StampingSink : public ShortMessageSink {
 public:
-    explicit StampingSink(MarkingClock& clock) : clock_(clock) {}
     void SendShortMessage(ShortMessage) override {
         if (!stepStarted) {
             stepStarted = true;
             firstOfStep = Clock::now();
-            markOfStep = clock_.lastNow;
         }
     }
     bool stepStarted = false; // the play thread's alone
     Clock::time_point firstOfStep;
-    Clock::time_point markOfStep;
-
-private:
-    MarkingClock& clock_;
 };
 
 // The window repainting the board: DrawBoard of a maximized full-HD window's board over a busy
@@ -160,27 +151,31 @@ Figures PlayOnce(int steps, int tempo, int repaintThreads, Load loadKind,
     }
 
     MarkingClock clock;
-    StampingSink sink(clock);
+    StampingSink sink;
     Figures figures;
     double cpuAtStart = 0;
     Clock::time_point wallAtStart;
-    Clock::time_point previousMark;
     const auto stepTime = std::chrono::milliseconds(StepMsForTempo(tempo));
     std::mutex mutex;
     std::condition_variable finishedChanged;
     bool finished = false;
 
     TransportCallbacks callbacks;
+    // Steps are due on the grid from Play; a step a whole step late or more starts it again.
+    Clock::time_point due;
     callbacks.StepSent = [&](int step) {
         if (step == 0) {
-            previousMark = clock.playMark;
+            due = clock.playMark;
             cpuAtStart = CpuSeconds(RUSAGE_THREAD);
             wallAtStart = Clock::now();
         }
-        const auto due = previousMark + stepTime;
+        due += stepTime;
+        const auto late = sink.firstOfStep - due;
+        if (late >= stepTime) {
+            due = sink.firstOfStep;
+        }
         figures.latenessMs.push_back(
             std::chrono::duration<double, std::milli>(sink.firstOfStep - due).count());
-        previousMark = sink.markOfStep;
         sink.stepStarted = false;
     };
     callbacks.Finished = [&](const DrumStates&) {

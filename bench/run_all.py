@@ -45,7 +45,7 @@ def micro(seconds):
 
 def draw_board_rows(results):
     rows = []
-    for size, size_name in ((0, "full HD, 115 x 52 cells"), (1, "4K, 236 x 120 cells")):
+    for size, size_name in ((0, "full HD, 115 x 56 cells"), (1, "4K, 236 x 120 cells")):
         for alpha, style in ((0, "hatched"), (1, "blended")):
             b = results["DrawBoardBench/size:%d/selection:1/alpha:%d" % (size, alpha)]
             draw = b["cpu_time"] * 1e-6  # microseconds, as the benchmark's unit
@@ -106,6 +106,22 @@ def playback_rows(output):
     return rows
 
 
+DRIFT_LINE = re.compile(r"^drift (.*?)\s+last step\s+(-?[\d.]+) ms\s+median\s+(-?[\d.]+)\s+"
+                        r"p99\s+(-?[\d.]+)\s+restarts (\d+) \(([\d.]+) ms\)")
+
+
+def drift_rows(output):
+    rows = []
+    for line in output.splitlines():
+        m = DRIFT_LINE.match(line)
+        if m:
+            rows.append(("Drift of a 1,000-step click song at 300 BPM, %s" % m.group(1),
+                         "last step %s ms late (per step median %s, p99 %s ms); %s restarts"
+                         % (m.group(2), m.group(3), m.group(4), m.group(5)),
+                         "the grid", ""))
+    return rows
+
+
 def machine():
     model = "unknown processor"
     with open("/proc/cpuinfo") as f:
@@ -136,12 +152,15 @@ def main():
     playback_args = ["--only", "idle,r1,r2"] + (["--steps", "60"] if options.quick else [])
     playback, playback_rss = run([os.path.join(build, "bench", "bench_playback")] + playback_args,
                                  "bench_playback")
+    drift, _ = run([os.path.join(build, "bench", "bench_drift")]
+                   + (["--steps", "100"] if options.quick else []), "bench_drift")
     startup_output, _ = run([sys.executable, os.path.join(HERE, "bench_startup.py"), "--program",
                              os.path.join(build, "src", "shell", "tolvane-corlune"), "--runs",
                              "3" if options.quick else "7"], "bench_startup.py")
     startup = json.loads(startup_output)
 
-    rows = draw_board_rows(board) + file_rows(files) + playback_rows(playback)
+    rows = (draw_board_rows(board) + file_rows(files) + playback_rows(playback)
+            + drift_rows(drift))
     rows.append(("Start-up until the board is on the screen (median of %d)"
                  % len(startup["startup_ms"]), "%.0f ms" % statistics.median(startup["startup_ms"]),
                  "", ""))
