@@ -30,6 +30,7 @@
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QIcon>
 #include <QMenu>
 #include <QMimeData>
@@ -542,7 +543,8 @@ bool Form1::AcceptsDrop(const QMimeData* mime) const {
     const std::optional<DroppedFile> file =
         mime != nullptr ? DroppedFileOf(*mime) : std::optional<DroppedFile>();
     // Standard MIDI Files are recognised, and refused until the program can import them.
-    return file && file->kind == DroppedFile::Kind::Project && !play_->Playing();
+    return file && file->kind == DroppedFile::Kind::Project && QFileInfo(file->path).isFile() &&
+           !play_->Playing();
 }
 
 void Form1::dragEnterEvent(QDragEnterEvent* event) {
