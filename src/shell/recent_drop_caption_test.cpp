@@ -152,6 +152,7 @@ TEST_F(FileAidsTest, ARecentProjectOpensWhenChosenAndOneThatIsGoneIsRemovedWithA
     const QString second = Project(QStringLiteral("second & more.mia"), 5);
     OpenThroughMenu(first);
     OpenThroughMenu(second);
+    ASSERT_EQ(RecentItems(), (QStringList{second, first}));
     EXPECT_EQ(window.Recent().Items().front()->text(),
               QStringLiteral("&1 ") + QString(second).replace(u'&', QStringLiteral("&&")));
 

@@ -35,7 +35,7 @@ void RecentProjectsMenu::Add(const QString& path) {
     }
     // A list that cannot be written is no reason to trouble the user: the project itself is fine.
     recent_.Add(QFileInfo(path).absoluteFilePath().toStdString());
-    Fill();
+    FillSoon();
 }
 
 void RecentProjectsMenu::Refresh(bool enabled) {
@@ -62,16 +62,23 @@ void RecentProjectsMenu::Fill() {
     clearList_ = menu_->addAction(QStringLiteral("Clear List"));
     connect(clearList_, &QAction::triggered, this, [this] {
         recent_.Clear();
-        Fill();
+        FillSoon();
     });
     menu_->menuAction()->setEnabled(enabled_ && !items_.isEmpty());
+}
+
+// The items are made anew once the item being triggered has done its work: an action must not be
+// deleted while it is being triggered.
+void RecentProjectsMenu::FillSoon() {
+    QMetaObject::invokeMethod(
+        this, [this] { Fill(); }, Qt::QueuedConnection);
 }
 
 // A project that is gone is taken off the list, with a word why nothing opened.
 void RecentProjectsMenu::Choose(const QString& path) {
     if (!QFileInfo(path).isFile()) {
         recent_.Remove(path.toStdString());
-        Fill();
+        FillSoon();
         window_.ShowMessage(
             QStringLiteral("\"%1\" no longer exists; it has been removed from the recent projects.")
                 .arg(path));

@@ -41,6 +41,7 @@ public:
 private:
     void Choose(const QString& path);
     void Fill();
+    void FillSoon();
 
     QMenu* menu_;
     RecentProjects recent_;
