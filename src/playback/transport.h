@@ -44,9 +44,11 @@ struct LoopRange {
 struct TransportCallbacks {
     // Step `playStep` has just been sent; the play cursor belongs there.
     std::function<void(int playStep)> StepSent;
-    // Play has stopped: no further step is sent. Comes once per play, before the final wait; for
-    // StopCause::SongEnd the window selects its Stop button and unlocks its controls (after a
-    // user's Stop it has done so already).
+    // Play has stopped: no further step is sent. Comes once per play, before the final wait (or,
+    // when the loop was taken away while the wrap was awaited at the song's end, right after
+    // that step time, which was the final wait); for StopCause::SongEnd, also the end of a loop's
+    // last pass, the window selects its Stop button and unlocks its controls (after a user's Stop
+    // it has done so already).
     std::function<void(StopCause cause)> Stopped;
     // The note-offs have been sent and the transport is Idle again. `drum` is each track's
     // percussion state as play's instrument set-ups left it, for the window's own sender.
