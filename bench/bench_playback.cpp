@@ -7,8 +7,9 @@
 //
 //   bench_playback [--steps N] [--tempo BPM] [--only KEY,KEY...]
 //
-// Keys: idle; d1, d2 (1 or 2 threads running DrawBoard); r1, r2 (1 or 2 threads of the QPainter
-// stand-in); each also with -nort (no real-time priority), -slack (timer slack only) and -untuned.
+// Keys: loop (a loop of 16 steps played 20 times); idle; d1, d2 (1 or 2 threads running DrawBoard);
+// r1, r2 (1 or 2 threads of the QPainter stand-in); each also with -nort (no real-time priority),
+// -slack (timer slack only) and -untuned.
 
 #include "board/board_surface.h"
 #include "board/row_labels.h"
@@ -235,6 +236,52 @@ void Report(const char* name, const Figures& f) {
     std::fflush(stdout);
 }
 
+// A loop of `steps` steps played `passes` times: how late each step's first message is against
+// its place on the grid counted from Play, so that a drift across the passes would show as a
+// growing lateness from pass to pass.
+void ReportLoopDrift(int steps, int passes, int tempo) {
+    Song song;
+    for (int s = 0; s < steps; ++s) {
+        song.NoteGrid[0][s] = StartCell(40 + s % 3);
+    }
+    MarkingClock clock;
+    StampingSink sink(clock);
+    const auto stepTime = std::chrono::milliseconds(StepMsForTempo(tempo));
+    std::vector<double> lateness;
+    std::mutex mutex;
+    std::condition_variable finishedChanged;
+    bool finished = false;
+    TransportCallbacks callbacks;
+    callbacks.StepSent = [&](int) {
+        const auto due = clock.playMark + stepTime * static_cast<int>(lateness.size() + 1);
+        lateness.push_back(
+            std::chrono::duration<double, std::milli>(sink.firstOfStep - due).count());
+        sink.stepStarted = false;
+    };
+    callbacks.Finished = [&](const DrumStates&) {
+        std::lock_guard lock(mutex);
+        finished = true;
+        finishedChanged.notify_all();
+    };
+    Transport transport(sink, clock, std::move(callbacks));
+    transport.SetTempo(tempo);
+    transport.SetLoop(LoopRange{0, steps - 1, passes});
+    transport.Play(song, {}, 0, {});
+    {
+        std::unique_lock lock(mutex);
+        finishedChanged.wait(lock, [&] { return finished; });
+    }
+    auto pass = [&](int k) {
+        return std::vector<double>(lateness.begin() + (k - 1) * steps,
+                                   lateness.begin() + k * steps);
+    };
+    std::printf("loop drift, %d steps x %d passes: lateness ms against the grid from Play: "
+                "pass 1 median %.3f max %.3f, pass %d median %.3f max %.3f\n",
+                steps, passes, Percentile(pass(1), 0.5), Percentile(pass(1), 1.0), passes,
+                Percentile(pass(passes), 0.5), Percentile(pass(passes), 1.0));
+    std::fflush(stdout);
+}
+
 } // namespace
 } // namespace tolvane
 
@@ -284,6 +331,9 @@ int main(int argc, char** argv) {
         {"d1-untuned", "1 drawing the board, untuned", 1, Load::Board, untuned, false},
         {"d2-untuned", "2 drawing the board, untuned", 2, Load::Board, untuned, false},
     };
+    if (only.empty() || ("," + only + ",").find(",loop,") != std::string::npos) {
+        tolvane::ReportLoopDrift(16, 20, tempo);
+    }
     for (const auto& run : runs) {
         const bool chosen =
             only.empty()

@@ -80,6 +80,8 @@ def file_rows(results):
 PLAYBACK_LINE = re.compile(r"^(\S.*?)\s+steps\s+(\d+)\s+lateness ms: median\s+(-?[\d.]+)\s+"
                            r"p99\s+(-?[\d.]+)\s+max\s+(-?[\d.]+)")
 CPU_LINE = re.compile(r"play thread CPU .* = ([\d.]+) s per minute")
+LOOP_LINE = re.compile(r"^loop drift, (\d+) steps x (\d+) passes: .* pass 1 median (-?[\d.]+) "
+                       r"max (-?[\d.]+), pass \d+ median (-?[\d.]+) max (-?[\d.]+)")
 
 
 def playback_rows(output):
@@ -99,6 +101,15 @@ def playback_rows(output):
         rows.append(("Step lateness, %s (%d steps)" % (name, figures["steps"]),
                      "median %.2f, p99 %.2f, max %.2f ms"
                      % (figures["median"], figures["p99"], figures["max"]), "", ""))
+    for line in output.splitlines():
+        m = LOOP_LINE.match(line)
+        if m:
+            first, last = float(m.group(3)), float(m.group(5))
+            rows.append(("Loop drift: step lateness against the grid from Play, pass %s of a "
+                         "%s-step loop" % (m.group(2), m.group(1)),
+                         "median %.2f, max %.2f ms" % (last, float(m.group(6))),
+                         "pass 1: median %.2f, max %.2f ms" % (first, float(m.group(4))),
+                         "%.1f x" % (last / first) if first > 0 else ""))
     for name, figures in runs.items():
         if "cpu_per_minute" in figures and name == "idle":
             rows.append(("CPU of the play thread per minute of play, idle",
@@ -149,7 +160,7 @@ def main():
 
     board, board_rss = google_benchmark(os.path.join(build, "bench", "bench_board"), min_time)
     files, files_rss = google_benchmark(os.path.join(build, "bench", "bench_files"), min_time)
-    playback_args = ["--only", "idle,r1,r2"] + (["--steps", "60"] if options.quick else [])
+    playback_args = ["--only", "loop,idle,r1,r2"] + (["--steps", "60"] if options.quick else [])
     playback, playback_rss = run([os.path.join(build, "bench", "bench_playback")] + playback_args,
                                  "bench_playback")
     drift, _ = run([os.path.join(build, "bench", "bench_drift")]

@@ -51,6 +51,11 @@ CursorPage ViewModel::PageToPlayStep(int playStep) {
     return page;
 }
 
+CursorPage ViewModel::PageBackToPlayStep(int playStep) {
+    const bool moved = MoveToStartPosition(playStep);
+    return {playStep - firstStep_, moved};
+}
+
 void ViewModel::ShowFromStep(int step) {
     firstStep_ = std::clamp(step, 0, LastViewStep - viewLastCol_);
     lastStep_ = firstStep_ + viewLastCol_;

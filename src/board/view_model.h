@@ -103,6 +103,10 @@ public:
     // was scrolled ahead of the play position) and whether the view paged.
     CursorPage PageToPlayStep(int playStep);
 
+    // After a loop went back to `playStep`: when that lies outside the view on either side, the
+    // view starts there, or as far right as the grid allows, so that the cursor is seen.
+    CursorPage PageBackToPlayStep(int playStep);
+
 private:
     void ShowFromStep(int step);
     void ShowFromRow(int row);

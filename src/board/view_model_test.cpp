@@ -228,5 +228,22 @@ INSTANTIATE_TEST_SUITE_P(
                     PageCase{"ScrolledAhead", 100, 50, {-50, false}, 100}),
     [](const testing::TestParamInfo<PageCase>& p) { return p.param.name; });
 
+class PageBackToPlayStepTest : public testing::TestWithParam<PageCase> {};
+
+TEST_P(PageBackToPlayStepTest, PagesWhenTheLoopWentBackOutOfTheView) {
+    const PageCase& c = GetParam();
+    ViewModel view;
+    view.HScrollChanged(c.firstStep + view.HScrollBias());
+    EXPECT_EQ(view.PageBackToPlayStep(c.playStep), c.page);
+    EXPECT_EQ(view.FirstStep(), c.expectedFirstStep);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PageBackToPlayStepTest,
+                         testing::Values(PageCase{"InView", 40, 45, {5, false}, 40},
+                                         PageCase{"LeftOfView", 80, 12, {0, true}, 12},
+                                         PageCase{"RightOfView", 0, 100, {0, true}, 100},
+                                         PageCase{"NearTheEnd", 0, 990, {30, true}, 960}),
+                         [](const testing::TestParamInfo<PageCase>& p) { return p.param.name; });
+
 } // namespace
 } // namespace tolvane

@@ -85,6 +85,8 @@ WriteResult SongDocument::Save(const std::string& path) {
     if (written) {
         path_ = path;
         unsaved_ = false;
+        saved_ = song_;
+        ++checkpoints_;
         Announce();
     }
     return written;
@@ -98,6 +100,8 @@ void SongDocument::Replace(const Song& song, std::string path, bool unsaved) {
     song_ = song;
     path_ = std::move(path);
     unsaved_ = unsaved;
+    saved_ = unsaved ? std::nullopt : std::optional<Song>(song_);
+    ++checkpoints_;
     gestureStart_.reset();
     history_.Clear();
     Announce();

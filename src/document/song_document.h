@@ -39,6 +39,14 @@ public:
     // The song holds changes that no save holds, so a copy of it is worth keeping.
     bool Unsaved() const { return unsaved_; }
 
+    // The song differs from what was last saved or opened: a new song counts as saved empty, a
+    // recovered copy as never saved. Undoing back to the saved song makes it equal again.
+    bool Modified() const { return !saved_ || song_ != *saved_; }
+
+    // Counts the times the song was saved, opened, made new or recovered: each time it does, the
+    // song on screen was last saved or opened (unless Untitled) at that moment.
+    int Checkpoints() const { return checkpoints_; }
+
     // Applies `edit` to the song. When the song changed, the change is one step of the history
     // named `label` ("Cut", "Draw Note", ...), the song is unsaved and the listener hears of it.
     // While a gesture is open the change is applied and the gesture's end records it. Returns
@@ -87,6 +95,8 @@ private:
     bool unsaved_ = false;
     std::optional<Song> gestureStart_;
     Listener listener_;
+    std::optional<Song> saved_ = Song{}; // as last saved or opened; none for a recovered copy
+    int checkpoints_ = 0;
 };
 
 } // namespace tolvane

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace tolvane {
 namespace {
 
@@ -129,6 +131,42 @@ TEST_F(SongDocumentTest, AFileWithoutTempoKeepsTheCurrentTempo) {
     WriteBytes(folder / "grids-only.mia", lines);
     ASSERT_TRUE(document.Open(folder / "grids-only.mia").song);
     EXPECT_EQ(document.Current().Tempo, 90);
+}
+
+// Modified follows the song's difference from what was saved or opened, whatever the history did
+// in between; each save, open, new song or recovery is a checkpoint.
+TEST_F(SongDocumentTest, ModifiedComparesWithTheSongAsLastSavedOrOpened) {
+    const std::string path = folder / "song.mia";
+    const std::string copy = folder / "copy.mia";
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        bool modified;
+        int checkpoints;
+    } steps[] = {
+        {"a new document", [] {}, false, 0},
+        {"draw", [this] { DrawNote(4); }, true, 0},
+        {"undo to the empty song", [this] { document.Undo(); }, false, 0},
+        {"redo", [this] { document.Redo(); }, true, 0},
+        {"save", [&] { ASSERT_TRUE(document.Save(path)); }, false, 1},
+        {"draw again", [this] { DrawNote(8); }, true, 1},
+        {"undo to the saved song", [this] { document.Undo(); }, false, 1},
+        {"undo past it", [this] { document.Undo(); }, true, 1},
+        {"save a copy", [&] { ASSERT_TRUE(document.Save(copy)); }, false, 2},
+        {"tempo", [this] { document.Change("Tempo", [](Song& s) { s.Tempo = 90; }); }, true, 2},
+        {"open", [&] { ASSERT_TRUE(document.Open(path).song); }, false, 3},
+        {"draw", [this] { DrawNote(2); }, true, 3},
+        {"new", [this] { document.New(); }, false, 4},
+        {"recover", [&] { ASSERT_TRUE(document.Recover(path).song); }, true, 5},
+        {"draw on the copy", [this] { DrawNote(9); }, true, 5},
+        {"undo on the copy", [this] { document.Undo(); }, true, 5},
+        {"save the copy", [&] { ASSERT_TRUE(document.Save(copy)); }, false, 6},
+    };
+    for (const auto& step : steps) {
+        step.act();
+        EXPECT_EQ(document.Modified(), step.modified) << step.what;
+        EXPECT_EQ(document.Checkpoints(), step.checkpoints) << step.what;
+    }
 }
 
 TEST_F(SongDocumentTest, ExportLeavesTheDocumentAsItIs) {

@@ -8,6 +8,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace tolvane {
 
@@ -48,6 +49,9 @@ public:
     void Stop();
 
     void SetTempo(int tempo) { transport_->SetTempo(tempo); }
+
+    // The range play repeats, or none; for the next Start, or at once during play.
+    void SetLoop(std::optional<LoopRange> loop) { transport_->SetLoop(loop); }
 
     // Ends play at once for quitting: what sounds is switched off and no event runs any more.
     void Shutdown();

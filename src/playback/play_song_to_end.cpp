@@ -1,7 +1,5 @@
 #include "playback/play_song_to_end.h"
 
-#include "playback/transport.h"
-
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -13,13 +11,14 @@ namespace {
 constexpr auto StopPollInterval = std::chrono::milliseconds(10);
 } // namespace
 
-int PlaySongToEnd(const Song& song, ShortMessageSink& sink, std::atomic<bool>& stopRequested) {
+int PlaySongToEnd(const Song& song, ShortMessageSink& sink, std::atomic<bool>& stopRequested,
+                  std::optional<LoopRange> loop) {
     SteadyPlayClock clock;
-    return PlaySongToEnd(song, sink, stopRequested, clock);
+    return PlaySongToEnd(song, sink, stopRequested, clock, loop);
 }
 
 int PlaySongToEnd(const Song& song, ShortMessageSink& sink, std::atomic<bool>& stopRequested,
-                  PlayClock& clock) {
+                  PlayClock& clock, std::optional<LoopRange> loop) {
     std::mutex mutex;
     std::condition_variable finishedChanged;
     bool finished = false;
@@ -32,7 +31,8 @@ int PlaySongToEnd(const Song& song, ShortMessageSink& sink, std::atomic<bool>& s
     };
     Transport transport(sink, clock, std::move(callbacks));
     transport.SetTempo(song.Tempo);
-    transport.Play(song, TrackSet{}, 0, DrumStates{});
+    transport.SetLoop(loop);
+    transport.Play(song, TrackSet{}, loop ? loop->From : 0, DrumStates{});
 
     std::unique_lock lock(mutex);
     bool stopSent = false;

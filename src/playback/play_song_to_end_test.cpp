@@ -30,6 +30,27 @@ TEST(PlaySongToEndTest, PlaysFromTheStartAtTheSongTempo) {
                             "300: 99 23 7F", "400: 80 3C 00", "400: 89 23 00"));
 }
 
+// Steps 2 to 5 twice, with notes that cross both ends of the range: the wrap comes one step after
+// step 5, ends what sounds and sets up the instruments again; the end is that of a play.
+TEST(PlaySongToEndTest, ALoopPlaysItsRangeAsOftenAsAskedAndEndsAsAPlay) {
+    Song song;
+    song.Tempo = 150; // 100 ms a step
+    PutNote(song, 0, 67, 0, 3, 0);
+    PutNote(song, 1, 60, 4, 7, 5);
+    PutNote(song, 7, 50, 5, 5, 140);
+    FakePlayClock clock;
+    TimedRecorder recorder{clock};
+    std::atomic<bool> stopRequested{false};
+    EXPECT_EQ(PlaySongToEnd(song, recorder, stopRequested, clock, LoopRange{2, 5, 2}), 0);
+    EXPECT_THAT(recorder.Lines(),
+                ElementsAre("300: 80 3C 00", "300: B1 00 00", "300: B1 20 00", "300: C1 05",
+                            "300: 91 43 7F", "400: 99 2F 7F", // steps 2 to 5
+                            "500: 81 43 00", "500: 89 2F 00", // the wrap, with step 2
+                            "700: 80 3C 00", "700: B1 00 00", "700: B1 20 00", "700: C1 05",
+                            "700: 91 43 7F", "800: 99 2F 7F",   // steps 3 to 5
+                            "900: 81 43 00", "900: 89 2F 00")); // the end
+}
+
 // A stop request (Ctrl+C) during play: the long note is ended and the later note never starts.
 TEST(PlaySongToEndTest, StopRequestEndsEveryNote) {
     class StopOnFirstNote : public TimedRecorder {

@@ -45,6 +45,11 @@ void StepSequencer::SendEndOfPlay() {
     }
 }
 
+void StepSequencer::Restart(int startStep) {
+    SendEndOfPlay();
+    Start(startStep);
+}
+
 void StepSequencer::Send(int track, const StepEvents& events) {
     sender_.MsgTrack = track;
     if (events.Program) {

@@ -34,6 +34,10 @@ public:
     // The end of play: ends whatever still sounds on each visible track.
     void SendEndOfPlay();
 
+    // A loop begins again at `startStep`: whatever sounds is ended as at the end of play, then
+    // play starts afresh there as Start does, each track keeping its percussion state.
+    void Restart(int startStep);
+
     int PlayStep() const { return playStep_; }
     int SongEnd() const { return songEnd_; }
     const TrackStepper& Track(int track) const { return tracks_[track]; }

@@ -175,6 +175,9 @@ void Transport::Run(const Session& session) {
     PlayClock::TimePoint mark = session.mark;
     std::optional<StopCause> cause;
     bool cut = false;
+    bool restartDue = false;    // the loop range's last step was sent: its first comes next
+    bool finalWaitDone = false; // play ended when the step after the range was due
+    int passes = 1;
     while (!cause) {
         const std::optional<PlayClock::TimePoint> due = WaitForStep(mark);
         if (!due) {
@@ -182,15 +185,35 @@ void Transport::Run(const Session& session) {
             break;
         }
         mark = NextMark(mark, *due);
+        if (std::exchange(restartDue, false)) {
+            if (const std::optional<LoopRange> loop = Loop()) {
+                sequencer.Restart(loop->From);
+                ++passes;
+            } else if (sequencer.Advance()) {
+                // The loop was taken away after the range's last step, which was the song's last:
+                // the step time just waited out was the final wait.
+                cause = EndBySongEnd();
+                finalWaitDone = true;
+                break;
+            }
+        }
         const int step = sequencer.SendStep();
         if (callbacks_.StepSent && !shutdown_.load()) {
             callbacks_.StepSent(step);
         }
-        if (sequencer.Advance()) {
-            TransportState expected = TransportState::Playing;
-            state_.compare_exchange_strong(expected, TransportState::Finishing);
-            cause = StopCause::SongEnd;
-        } else if (state_.load() != TransportState::Playing) {
+        const std::optional<LoopRange> loop = Loop();
+        const bool rangeEnd = loop && step == loop->To;
+        if (rangeEnd && loop->Passes > 0 && passes >= loop->Passes) {
+            cause = EndBySongEnd(); // the last pass is over: play ends as at the song's end
+        } else if (rangeEnd) {
+            restartDue = true;
+        } else {
+            const bool inRange = loop && step >= loop->From && step < loop->To;
+            if (sequencer.Advance() && !inRange) {
+                cause = EndBySongEnd();
+            }
+        }
+        if (!cause && state_.load() != TransportState::Playing) {
             cause = StopCause::User;
         }
     }
@@ -199,7 +222,7 @@ void Transport::Run(const Session& session) {
             callbacks_.Stopped(*cause);
         }
         // The notes of the last step sound for one step before they are ended.
-        cut = !WaitForStep(mark).has_value();
+        cut = !finalWaitDone && !WaitForStep(mark).has_value();
     }
     sequencer.SendEndOfPlay();
     if (cut) {
@@ -209,6 +232,26 @@ void Transport::Run(const Session& session) {
     if (callbacks_.Finished && !shutdown_.load()) {
         callbacks_.Finished(sender.Drum);
     }
+}
+
+StopCause Transport::EndBySongEnd() {
+    TransportState expected = TransportState::Playing;
+    state_.compare_exchange_strong(expected, TransportState::Finishing);
+    return StopCause::SongEnd;
+}
+
+void Transport::SetLoop(std::optional<LoopRange> loop) {
+    if (loop &&
+        (loop->From < 0 || loop->From > loop->To || loop->To > LastGridStep || loop->Passes < 0)) {
+        loop.reset();
+    }
+    std::lock_guard lock(loopMutex_);
+    loop_ = loop;
+}
+
+std::optional<LoopRange> Transport::Loop() const {
+    std::lock_guard lock(loopMutex_);
+    return loop_;
 }
 
 } // namespace tolvane

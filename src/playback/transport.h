@@ -28,15 +28,27 @@ enum class StopCause {
 
 using DrumStates = std::array<DrumState, TrackCount>;
 
+// A stretch of steps that play repeats: after step To it goes on at step From again, one step time
+// later, `Passes` times in all (0: until play is stopped or the loop is taken away).
+struct LoopRange {
+    int From = 0;
+    int To = 0;
+    int Passes = 0;
+
+    bool operator==(const LoopRange&) const = default;
+};
+
 // What the play thread reports. Every callback runs on the play thread: it should only hand the
 // news to the window's thread (queue it) and must not call Play, Stop or Shutdown of the
 // transport that called it, nor destroy it.
 struct TransportCallbacks {
     // Step `playStep` has just been sent; the play cursor belongs there.
     std::function<void(int playStep)> StepSent;
-    // Play has stopped: no further step is sent. Comes once per play, before the final wait; for
-    // StopCause::SongEnd the window selects its Stop button and unlocks its controls (after a
-    // user's Stop it has done so already).
+    // Play has stopped: no further step is sent. Comes once per play, before the final wait (or,
+    // when the loop was taken away while the wrap was awaited at the song's end, right after
+    // that step time, which was the final wait); for StopCause::SongEnd, also the end of a loop's
+    // last pass, the window selects its Stop button and unlocks its controls (after a user's Stop
+    // it has done so already).
     std::function<void(StopCause cause)> Stopped;
     // The note-offs have been sent and the transport is Idle again. `drum` is each track's
     // percussion state as play's instrument set-ups left it, for the window's own sender.
@@ -69,6 +81,13 @@ struct TransportOptions {
 // The sink is shared with the window's thread and must take messages from any thread. Play copies
 // the song and the hidden set, so the window may change them at any time; the percussion state is
 // handed over at Play and back with Finished.
+//
+// With a loop range, the step after the range's last one is the range's first again, due one step
+// time later like any other step: at that moment every sounding note is ended and the range starts
+// as a new play would (each track forgets its last cell and instrument, so the first step sets up
+// its instruments again), keeping the percussion state. Steps inside the range do not end play at
+// the song's end; after the last pass, or once the loop is taken away, play goes on and ends as
+// usual.
 class Transport {
 public:
     Transport(ShortMessageSink& sink, PlayClock& clock, TransportCallbacks callbacks,
@@ -88,6 +107,11 @@ public:
     // Sets the tempo in beats per minute; takes effect in the wait under way.
     void SetTempo(int tempo);
 
+    // Sets the range that play repeats, or none; for the next play, or during play from the step
+    // under way on. A range outside the grid or with From after To counts as none.
+    void SetLoop(std::optional<LoopRange> loop);
+    std::optional<LoopRange> Loop() const;
+
     // Ends play at once, without waiting for the step under way: every sounding note is ended,
     // no further callback runs, and the thread is gone when this returns. For quitting.
     void Shutdown();
@@ -104,6 +128,8 @@ private:
     std::optional<PlayClock::TimePoint> WaitForStep(PlayClock::TimePoint mark);
     // The time the next step counts from, once the step due at `due` has been sent.
     PlayClock::TimePoint NextMark(PlayClock::TimePoint mark, PlayClock::TimePoint due);
+    // Play ends after the step sent, as at the song's end: the transport is Finishing.
+    StopCause EndBySongEnd();
     bool OnPlayThread() const { return std::this_thread::get_id() == playThreadId_.load(); }
     void JoinThread();
 
@@ -122,6 +148,9 @@ private:
     // Stop is a change of state from Playing to Finishing; the play thread looks at it after each
     // step it sends.
     std::atomic<TransportState> state_{TransportState::Idle};
+
+    mutable std::mutex loopMutex_;
+    std::optional<LoopRange> loop_;
 
     std::mutex controlMutex_; // serialises Play and Shutdown
     std::thread thread_;

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QWheelEvent>
 
 namespace tolvane {
 
@@ -62,6 +63,7 @@ void BoardController::ConnectWidgets() {
             });
     connect(w_.TopBarOverlay, &RulerOverlay::pressed, this,
             [this](double x) { mouse_.RulerPress(Window(), busy_(), x); });
+    w_.MusicBox->installEventFilter(this);
     connect(w_.MusicBox, &BoardWidget::AboutToPaint, this, [this] {
         if (!shown_) {
             shown_ = true;
@@ -197,6 +199,7 @@ void BoardController::ShowPlayStart(int insertPos) {
     Redraw();
     view_.ClearBoardDirty();
     cursorSaved_ = false;
+    lastPlayStep_ = -1;
 }
 
 void BoardController::AdvanceCursor(int playStep) {
@@ -206,7 +209,10 @@ void BoardController::AdvanceCursor(int playStep) {
         cursorSaved_ = true;
     }
     view_.ClearBoardDirty();
-    const CursorPage page = view_.PageToPlayStep(playStep);
+    const bool loopedBack = playStep < lastPlayStep_;
+    lastPlayStep_ = playStep;
+    const CursorPage page =
+        loopedBack ? view_.PageBackToPlayStep(playStep) : view_.PageToPlayStep(playStep);
     cursorCol_ = page.CursorCol;
     if (page.Paged) {
         SetHScroll1Value(view_.FirstStep() + view_.HScrollBias(), true);
@@ -286,6 +292,25 @@ void BoardController::SetInstLabel(std::optional<int> instrument) {
 void BoardController::SetPointer(PointerShape shape) {
     w_.MusicBox->SetPointer(shape == PointerShape::Crosshair ? BoardPointer::Crosshair
                                                              : BoardPointer::Arrow);
+}
+
+// The wheel moves the scroll bars, whose Change processing moves the view, also during play.
+bool BoardController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != w_.MusicBox || event->type() != QEvent::Wheel) {
+        return QObject::eventFilter(watched, event);
+    }
+    const auto* wheel = static_cast<QWheelEvent*>(event);
+    const WheelMove move = wheel_.Turn(wheel->angleDelta().x(), wheel->angleDelta().y(),
+                                       wheel->modifiers().testFlag(Qt::ShiftModifier),
+                                       wheel->modifiers().testFlag(Qt::ControlModifier));
+    if (move.Rows != 0) {
+        w_.VScroll1->setValue(w_.VScroll1->value() + move.Rows);
+    }
+    if (move.Steps != 0) {
+        w_.HScroll1->setValue(w_.HScroll1->value() + move.Steps);
+    }
+    event->accept();
+    return true;
 }
 
 } // namespace tolvane

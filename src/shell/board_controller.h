@@ -3,6 +3,7 @@
 #include "board/board_surface.h"
 #include "board/row_labels.h"
 #include "board/view_model.h"
+#include "board/wheel_scroll.h"
 #include "editing/board_mouse.h"
 #include "editing/edit_state.h"
 
@@ -86,7 +87,8 @@ public:
     // redrawn without a cursor, and the cursor has no saved column yet.
     void ShowPlayStart(int insertPos);
     // After a step was sent: puts back the previous cursor column, pages the view when the play
-    // position has passed its right edge, saves the new column and draws the cursor.
+    // position has passed its right edge (or, when a loop went back, has left the view on either
+    // side), saves the new column and draws the cursor.
     void AdvanceCursor(int playStep);
 
     // Mouse editing.
@@ -94,6 +96,10 @@ public:
     bool GestureUnderWay() const { return mouse_.MouseIsDown; }
     // Switches off what the gesture under way sounds and ends it without writing anything.
     void CancelGesture() { mouse_.CancelGesture(); }
+
+protected:
+    // The mouse wheel over the board.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void ConnectWidgets();
@@ -144,6 +150,9 @@ private:
     // during this play.
     int cursorCol_ = 0;
     bool cursorSaved_ = false;
+    int lastPlayStep_ = -1; // the step the cursor was last drawn for in this play
+
+    WheelScroll wheel_;
 };
 
 } // namespace tolvane

@@ -326,6 +326,58 @@ TEST_F(CommandLineTest, PlayWritesTheSongsMessagesToTheMonitorLogInOrder) {
     EXPECT_GT(QFileInfo(Path(QStringLiteral("sound.wav"))).size(), 44) << "the synthesizer played";
 }
 
+// The same song as the play test of the transport's loop: notes cross both ends of steps 2 to 5.
+// The exact times are the recording port's (play_song_to_end_test); the log shows the order.
+TEST_F(CommandLineTest, PlayLoopWritesItsPassesToTheMonitorLog) {
+    Song song;
+    song.Tempo = 300;
+    PutNote(song, 0, 67, 0, 3, 0);
+    PutNote(song, 1, 60, 4, 7, 5);
+    PutNote(song, 7, 50, 5, 5, 140);
+    const QString project = WriteSong(QStringLiteral("loop.mia"), song);
+
+    const Outcome outcome =
+        Run({QStringLiteral("--play"), project, QStringLiteral("--loop"), QStringLiteral("2"),
+             QStringLiteral("5"), QStringLiteral("--times"), QStringLiteral("2")},
+            PlayingToFiles());
+
+    EXPECT_TRUE(ExitedWith(outcome, 0));
+    EXPECT_TRUE(outcome.err.isEmpty()) << outcome.err.toStdString();
+    const QStringList pass = {"80 3C 00", "B1 00 00", "B1 20 00", "C1 05", "91 43 7F", "99 2F 7F"};
+    const QStringList wrap = {"81 43 00", "89 2F 00"};
+    const std::vector<LogLine> lines = ParseLog(LogLines());
+    EXPECT_EQ(BytesOf(lines), pass + wrap + pass + wrap);
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        EXPECT_LE(lines[i - 1].ms, lines[i].ms) << "line " << i;
+    }
+}
+
+TEST_F(CommandLineTest, PlayLoopRefusesAnythingButStepsFromZeroTo1000AndAWholeCount) {
+    Song song;
+    PutNote(song, 0, 67, 0, 1, 0);
+    const QString project = WriteSong(QStringLiteral("song.mia"), song);
+    const struct {
+        QStringList loop;
+        QStringList words;
+    } cases[] = {
+        {{"--loop", "2", "5"}, {"--times"}},
+        {{"--times", "2"}, {"--loop"}},
+        {{"--loop", "5", "2", "--times", "2"}, {"--loop 5 2"}},
+        {{"--loop", "0", "1001", "--times", "2"}, {"1001"}},
+        {{"--loop", "a", "3", "--times", "2"}, {"\"a\""}},
+        {{"--loop", "0", "3", "--times", "0"}, {"--times", "\"0\""}},
+        {{"--loop", "0", "3", "--times", "1.5"}, {"--times", "\"1.5\""}},
+        {{"--loop", "0"}, {"--loop", "FROM and TO"}},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(LogPath());
+        const QStringList arguments = QStringList{QStringLiteral("--play"), project} + c.loop;
+        const Outcome outcome = Run(arguments, PlayingToFiles());
+        EXPECT_TRUE(FailedWithOneLine(outcome, c.words)) << arguments.join(u' ').toStdString();
+        EXPECT_TRUE(LogLines().isEmpty()) << "nothing was sent";
+    }
+}
+
 TEST_F(CommandLineTest, InterruptedPlayEndsEveryNoteAndExitsCleanly) {
     Song song;
     song.Tempo = 20; // a second a step

@@ -10,11 +10,15 @@
 #include "platform/key_store.h"
 #include "platform/launcher.h"
 #include "platform/sys_info.h"
+#include "playback/loop_play.h"
 #include "shell/about_window.h"
 #include "shell/board_controller.h"
 #include "shell/dialogs.h"
 #include "shell/document_commands.h"
+#include "shell/file_drop.h"
 #include "shell/launcher_menu.h"
+#include "shell/recent_projects_menu.h"
+#include "shell/ruler_overlay.h"
 #include "shell/song_panel.h"
 #include "shell/song_recovery.h"
 #include "shell/twips.h"
@@ -24,8 +28,14 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QIcon>
+#include <QMenu>
+#include <QMimeData>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QToolButton>
 
 // The icons are compiled into this library; a static library must register them itself.
@@ -80,6 +90,7 @@ Form1::Form1(const Form1Options& options, QWidget* parent)
                                          controls_);
     ConnectControls();
     ConnectMenu();
+    AddConveniences(options.configDir);
     document_.SetListener([this] { DocumentChanged(); });
     keyStorePath_ = options.keyStorePath;
     StartUp(options);
@@ -291,8 +302,10 @@ void Form1::PlayAndStopClick(int index) {
         controls_.PlayAndStop[play_->Playing() ? 0 : 1]->setChecked(true);
         return;
     }
-    board_->ShowPlayStart(edit_.InsertPos);
-    play_->Start(document_.Current(), edit_.Hidden, edit_.InsertionStep());
+    const std::optional<LoopRange> loop = LoopRangeNow();
+    play_->SetLoop(loop);
+    board_->ShowPlayStart(loop ? loop->From : edit_.InsertPos);
+    play_->Start(document_.Current(), edit_.Hidden, loop ? loop->From : edit_.InsertionStep());
     LockControls(true);
 }
 
@@ -345,11 +358,14 @@ void Form1::DocumentChanged() {
     }
     UpdateMenus();
     SetCaption();
+    SongCheckpoint();
+    ShowTempoTip();
 }
 
 void Form1::SetCaption() {
     const QString path = SongPath();
-    setWindowTitle(path.isEmpty() ? AppTitle : AppTitle + QStringLiteral(" - ") + path);
+    setWindowTitle((path.isEmpty() ? AppTitle : AppTitle + QStringLiteral(" - ") + path) +
+                   (document_.Modified() ? QStringLiteral(" *") : QString()));
 }
 
 void Form1::UpdateMenus() {
@@ -452,6 +468,134 @@ void Form1::closeEvent(QCloseEvent* event) {
     ShutDown();
     event->accept();
     QApplication::quit();
+}
+
+// --- Space, Loop Play, recent projects, drag and drop, tooltips
+
+void Form1::AddConveniences(const QString& configDir) {
+    // Space is the window's: it never reaches a button or the instrument list, and an open menu
+    // or dialog keeps it.
+    auto* space = new QShortcut(QKeySequence(Qt::Key_Space), this);
+    space->setContext(Qt::WindowShortcut);
+    space->setAutoRepeat(false);
+    connect(space, &QShortcut::activated, this, [this] { SpaceKey(); });
+
+    connect(menu_->mLoopPlay, &QAction::toggled, this, [this] {
+        if (play_->Playing()) {
+            play_->SetLoop(LoopRangeNow());
+        }
+    });
+
+    recent_ = std::make_unique<RecentProjectsMenu>(
+        menu_->mRecentProjects,
+        configDir.isEmpty() ? QString() : configDir + QStringLiteral("/recent"),
+        RecentProjectsMenu::Window{[this](const QString& path) {
+                                       if (!play_->Playing()) {
+                                           commands_->OpenExisting(path);
+                                       }
+                                   },
+                                   [this](const QString& text) { dialogs_.ShowMessage(text); }});
+    connect(menu_->mFile, &QMenu::aboutToShow, this,
+            [this] { recent_->Refresh(!play_->Playing()); });
+
+    setAcceptDrops(true);
+    SetToolTips();
+    connect(controls_.HScroll2, &QScrollBar::valueChanged, this, [this] { ShowTempoTip(); });
+}
+
+// What the Play button does while stopped, what the Stop button does while playing.
+void Form1::SpaceKey() {
+    controls_.PlayAndStop[play_->Playing() ? 1 : 0]->click();
+}
+
+std::optional<LoopRange> Form1::LoopRangeNow() const {
+    if (!menu_->mLoopPlay->isChecked()) {
+        return std::nullopt;
+    }
+    const bool complete = edit_.HasSelection() && edit_.SelEnd >= 0;
+    const StepRange selection = edit_.SelectionRange();
+    return LoopPlayRange(complete ? selection.First : -1, complete ? selection.Last : -1,
+                         edit_.InsertPos, FindSongEnd(document_.Current(), edit_.Hidden));
+}
+
+void Form1::SetToolTips() {
+    WindowControls& c = controls_;
+    for (int t = 0; t < TrackCount; ++t) {
+        c.TrackSel[t]->setToolTip(QStringLiteral("Edit track %1").arg(t + 1));
+        c.TrackHide[t]->setToolTip(
+            QStringLiteral("Hide track %1 from drawing, play and export").arg(t + 1));
+    }
+    c.Combo1->setToolTip(QStringLiteral("The edit track's instrument; with a selection, also "
+                                        "that of the edit track's notes in it"));
+    c.TopBarOverlay->setToolTip(QStringLiteral("Click to set the play position"));
+    c.PlayAndStop[0]->setToolTip(QStringLiteral("Play (Space)"));
+    c.PlayAndStop[1]->setToolTip(QStringLiteral("Stop (Space)"));
+    ShowTempoTip();
+}
+
+void Form1::ShowTempoTip() {
+    controls_.HScroll2->setToolTip(
+        QStringLiteral("%1 beats per minute").arg(document_.Current().Tempo));
+}
+
+// A song opened or saved goes to the top of the recent projects.
+void Form1::SongCheckpoint() {
+    if (document_.Checkpoints() == checkpoints_) {
+        return;
+    }
+    checkpoints_ = document_.Checkpoints();
+    if (!document_.Untitled()) {
+        recent_->Add(SongPath());
+    }
+}
+
+// Only while File > Open could run: not during play.
+bool Form1::AcceptsDrop(const QMimeData* mime) const {
+    const std::optional<DroppedFile> file =
+        mime != nullptr ? DroppedFileOf(*mime) : std::optional<DroppedFile>();
+    // Standard MIDI Files are recognised, and refused until the program can import them.
+    return file && file->kind == DroppedFile::Kind::Project && QFileInfo(file->path).isFile() &&
+           !play_->Playing();
+}
+
+void Form1::dragEnterEvent(QDragEnterEvent* event) {
+    if (AcceptsDrop(event->mimeData())) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void Form1::dragMoveEvent(QDragMoveEvent* event) {
+    if (AcceptsDrop(event->mimeData())) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+// The file opens once the drop has ended, so that a message about it does not hold the program
+// the file came from.
+void Form1::dropEvent(QDropEvent* event) {
+    if (!AcceptsDrop(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    const DroppedFile file = *DroppedFileOf(*event->mimeData());
+    QMetaObject::invokeMethod(
+        this,
+        [this, file] {
+            if (!play_->Playing()) {
+                OpenDropped(file);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+// Every dropped file is opened here; a Standard MIDI File will go to the import from here.
+void Form1::OpenDropped(const DroppedFile& file) {
+    commands_->OpenExisting(file.path);
 }
 
 } // namespace tolvane

@@ -16,8 +16,11 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
+
+class QMimeData;
 
 namespace tolvane {
 
@@ -27,7 +30,9 @@ class BoardWidget;
 class DeviceChooser;
 class Dialogs;
 class DocumentCommands;
+struct DroppedFile;
 class MidiOutput;
+class RecentProjectsMenu;
 class SongPanel;
 class SongRecovery;
 class WindowSizer;
@@ -68,10 +73,15 @@ public:
     bool PlayInProgress() const { return play_->InProgress(); }
     const Transport& Player() const { return play_->Player(); }
     SongRecovery* Recovery() const { return recovery_.get(); }
+    RecentProjectsMenu& Recent() const { return *recent_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // A project dropped on the window opens as File > Open opens it.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void ConnectControls();
@@ -109,6 +119,17 @@ private:
     void GiveFocusToBoard();
     void ShutDown();
 
+    // Space to play and stop, Loop Play, the recent projects, drag and drop, the tooltips.
+    void AddConveniences(const QString& configDir);
+    void SpaceKey();
+    // The range Loop Play repeats now, or none while it is off.
+    std::optional<LoopRange> LoopRangeNow() const;
+    void SetToolTips();
+    void ShowTempoTip();
+    void SongCheckpoint();
+    bool AcceptsDrop(const QMimeData* mime) const;
+    void OpenDropped(const DroppedFile& file);
+
     MidiOutput& output_;
     Dialogs& dialogs_;
     SongDocument document_;
@@ -124,6 +145,8 @@ private:
     std::unique_ptr<DocumentCommands> commands_;
     std::unique_ptr<AboutWindow> about_;
     std::unique_ptr<SongRecovery> recovery_;
+    std::unique_ptr<RecentProjectsMenu> recent_;
+    int checkpoints_ = 0; // the document's checkpoints seen
     QWidget* client_;
     WindowControls controls_;
     std::unique_ptr<SongPanel> panel_;

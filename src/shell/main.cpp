@@ -5,6 +5,7 @@
 #include "midi/synth_settings.h"
 #include "midi/system_port_factory.h"
 #include "platform/key_store.h"
+#include "playback/play_arguments.h"
 #include "playback/play_song_to_end.h"
 #include "shell/dialogs.h"
 #include "shell/form1.h"
@@ -17,13 +18,13 @@
 #include <QStandardPaths>
 
 #include <atomic>
-#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,7 @@ namespace {
 const char* const Usage =
     "Usage: tolvane-corlune [SONG.mia]\n"
     "       tolvane-corlune --export-midi OUT.mid SONG.mia\n"
-    "       tolvane-corlune --play SONG.mia [--device N]\n"
+    "       tolvane-corlune --play SONG.mia [--device N] [--loop FROM TO --times N]\n"
     "A step sequencer for General MIDI sound sources.\n"
     "\n"
     "  SONG.mia                    open this project in the window\n"
@@ -41,6 +42,7 @@ const char* const Usage =
     "                              Ctrl+C stops it\n"
     "  --device N                  the MIDI device to play on, numbered as in the MIDI Device\n"
     "                              menu: 0 is the built-in synthesizer (MIDI Mapper)\n"
+    "  --loop FROM TO --times N    play steps FROM to TO (0 to 1000) N times, then end\n"
     "  --help                      print this text and exit\n"
     "  --version                   print the version and exit\n"
     "\n"
@@ -59,19 +61,9 @@ extern "C" void RequestStop(int) {
     stopRequested = true;
 }
 
-// A device number as the MIDI Device menu counts them: 0 the built-in synthesizer, k the system's
-// output k - 1. Nothing for text that is not a whole number of 0 or more.
-std::optional<int> ParseDeviceNumber(const std::string& text) {
-    int number = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, number);
-    if (text.empty() || error != std::errc() || stop != end || number < 0) {
-        return std::nullopt;
-    }
-    return number;
-}
-
-int PlayCommand(const std::string& songPath, int device) {
+int PlayCommand(const tolvane::PlayArguments& arguments) {
+    const std::string& songPath = arguments.SongPath;
+    const int device = arguments.Device;
     const tolvane::LoadResult loaded = tolvane::LoadProject(songPath, tolvane::DefaultTempo);
     if (!loaded.song) {
         std::cerr << "tolvane-corlune: cannot read " << songPath << ": " << loaded.error << '\n';
@@ -99,7 +91,7 @@ int PlayCommand(const std::string& songPath, int device) {
     output.WaitUntilReady();
     std::signal(SIGINT, RequestStop);
     std::signal(SIGTERM, RequestStop);
-    tolvane::PlaySongToEnd(*loaded.song, output, stopRequested);
+    tolvane::PlaySongToEnd(*loaded.song, output, stopRequested, arguments.Loop);
     output.Close();
     return 0;
 }
@@ -185,22 +177,17 @@ int main(int argc, char* argv[]) {
             return tolvane::RunExportCommand(arguments[1], arguments[2], std::cerr);
         }
         if (first == "--play") {
-            int device = 0;
-            if (arguments.size() == 4 && arguments[2] == "--device") {
-                const std::optional<int> number = ParseDeviceNumber(arguments[3]);
-                if (!number) {
-                    std::fprintf(stderr,
-                                 "tolvane-corlune: --device wants a device number, 0 or more, "
-                                 "not \"%s\"\n",
-                                 arguments[3].c_str());
-                    return 2;
-                }
-                device = *number;
-            } else if (arguments.size() != 2) {
+            const tolvane::ParsedPlayArguments parsed =
+                tolvane::ParsePlayArguments(std::span(arguments).subspan(1));
+            if (parsed.ShowUsage) {
                 std::fputs(Usage, stderr);
                 return 2;
             }
-            return PlayCommand(arguments[1], device);
+            if (!parsed.Arguments) {
+                std::fprintf(stderr, "tolvane-corlune: %s\n", parsed.Error.c_str());
+                return 2;
+            }
+            return PlayCommand(*parsed.Arguments);
         }
         if (first.starts_with("--")) {
             std::fprintf(stderr, "tolvane-corlune: unknown option %s\n\n%s", first.c_str(), Usage);

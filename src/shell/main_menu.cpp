@@ -16,6 +16,9 @@ MainMenu::MainMenu(QMenuBar* bar) {
     mOptions = mnutools->addMenu(QStringLiteral("&Options"));
     mUseAlphaBlending = mOptions->addAction(QStringLiteral("&Use Alpha Blending"));
     mUseAlphaBlending->setCheckable(true);
+    mLoopPlay = mnutools->addAction(QStringLiteral("Loop Play"));
+    mLoopPlay->setCheckable(true);
+    mLoopPlay->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     BuildExtraMenu(bar);
     BuildViewWindowAndHelpMenus(bar);
 }
@@ -26,6 +29,7 @@ void MainMenu::BuildFileAndEditMenus(QMenuBar* bar) {
     mNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     mOpen = mFile->addAction(QStringLiteral("&Open"));
     mOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    mRecentProjects = mFile->addMenu(QStringLiteral("Recent Projects"));
     mFile->addSeparator();
     mSave = mFile->addAction(QStringLiteral("&Save"));
     mSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));

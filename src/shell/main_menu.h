@@ -27,6 +27,7 @@ public:
     QMenu* mFile;
     QAction* mNew;
     QAction* mOpen;
+    QMenu* mRecentProjects; // filled by RecentProjectsMenu
     QAction* mSave;
     QAction* mSaveAs;
     QAction* mRecoverUnsaved;
@@ -45,6 +46,7 @@ public:
     QMenu* mnutools;
     QMenu* mOptions;
     QAction* mUseAlphaBlending;
+    QAction* mLoopPlay; // checkable, for the session
 
     QMenu* mExtra;
     QAction* mReverseNotes;

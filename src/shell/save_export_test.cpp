@@ -101,7 +101,9 @@ TEST_F(FileCommandsTest, AnUnwritableTargetIsReportedAndChangesNoPathAndNoFile) 
         EXPECT_TRUE(message.contains(c.chosen)) << message.toStdString();
         EXPECT_TRUE(message.contains(c.reason, Qt::CaseInsensitive)) << message.toStdString();
         EXPECT_EQ(window.SongPath(), current);
-        EXPECT_EQ(window.windowTitle(), AppTitle + QStringLiteral(" - ") + current);
+        EXPECT_EQ(window.windowTitle(), AppTitle + QStringLiteral(" - ") + current +
+                                            QStringLiteral(" *")) // the tempo is still unsaved
+            << c.chosen.toStdString();
         EXPECT_EQ(ReadBytes(current), currentBytes);
     }
     EXPECT_TRUE(QFileInfo(Path(QStringLiteral("folder.mia/inside"))).isDir());

@@ -221,7 +221,8 @@ TEST(RecoveryTest, AWindowClosedUnsavedLeavesItsSongToRecover) {
     recover->trigger();
     EXPECT_EQ(FormatProject(next.window->CurrentSong()), unsaved);
     EXPECT_TRUE(next.window->SongPath().isEmpty());
-    EXPECT_EQ(next.window->windowTitle(), QStringLiteral("Tolvane Corlune Pro"));
+    EXPECT_EQ(next.window->windowTitle(), QStringLiteral("Tolvane Corlune Pro *"))
+        << "a recovered copy was never saved";
 
     // Saved at last, it is no longer kept as unsaved.
     next.dialogs.fileNames = {next.folder.filePath(QStringLiteral("rescued.mia"))};
