@@ -77,8 +77,10 @@ WriteResult WriteFileAtomically(const std::string& path, std::span<const std::ui
     }
 
     // A hidden name beside the target; O_EXCL makes sure no other file is ever overwritten.
-    const std::string stem =
-        "." + target.filename().string() + ".tmp-" + std::to_string(::getpid());
+    std::string stem = ".";
+    stem += target.filename().string();
+    stem += ".tmp-";
+    stem += std::to_string(::getpid());
     std::filesystem::path temporary;
     int fd = -1;
     for (int attempt = 0; fd < 0; ++attempt) {

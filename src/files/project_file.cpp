@@ -182,7 +182,9 @@ std::string FormatProject(const Song& song) {
         appendLine(song.NoteGrid[t], last);
         appendLine(song.InstGrid[t], last);
     }
-    text += " " + std::to_string(song.Tempo) + " \r\n";
+    text += ' ';
+    text += std::to_string(song.Tempo);
+    text += " \r\n";
     appendLine(song.TrackInst, TrackCount - 1);
     return text;
 }
