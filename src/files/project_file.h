@@ -39,10 +39,8 @@ LoadResult ParseProject(std::string_view text, int currentTempo);
 // the system's reason.
 LoadResult LoadProject(const std::string& path, int currentTempo);
 
-// One field read as a number: leading spaces skipped, reading stops at the first character that
-// cannot continue the number, an empty or non-numeric field is 0, a decimal fraction rounds to the
-// nearest integer with halves to even ("2.5" is 2, "3.5" is 4). Empty when the result does not fit
-// a 16-bit signed integer.
+// One field read as a number, as the program's files hold numbers (ReadNumberField): "2.5" is 2,
+// "3.5" is 4, an empty or non-numeric field is 0; empty when it does not fit 16 bits.
 std::optional<std::int16_t> ReadProjectValue(std::string_view field);
 
 } // namespace tolvane
