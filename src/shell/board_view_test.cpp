@@ -526,6 +526,7 @@ TEST_F(AlphaOptionTest, AnyNumberButZeroInTheFileMeansOn) {
     } cases[] = {
         {" 1 \r\n", true}, {" 0 \r\n", false}, {"2", true},      {" -1 \r\n", true},
         {"", false},       {"yes\r\n", false}, {"70000", false}, {" 1,0\r\n", true},
+        {"1.0\r\n", true}, {" 2.5 ", true},    {"0.4", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.content);
