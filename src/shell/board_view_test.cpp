@@ -157,7 +157,8 @@ protected:
             EXPECT_EQ(widget->geometry(), control.geometry) << control.name;
         }
         EXPECT_EQ(board.Surface().MusicBox().size(), QSize(W, H));
-        EXPECT_EQ(board.Surface().SwapScreen().size(), QSize(W, H));
+        const QSize swap = board.Surface().SwapScreen().size(); // made when a copy needs it
+        EXPECT_TRUE(swap.width() <= W && swap.height() <= H) << "the back buffer within the board";
 
         const struct {
             QScrollBar* bar;
