@@ -1,34 +1,16 @@
 #include "board/alpha_setting.h"
 
-#include <charconv>
-#include <cstdint>
+#include "song/number_field.h"
+
 #include <fstream>
 #include <iterator>
-#include <limits>
 #include <string>
 #include <system_error>
 
 namespace tolvane {
 
 int ParseAlphaSetting(std::string_view content) {
-    const std::size_t begin = content.find_first_not_of(" \t");
-    if (begin == std::string_view::npos) {
-        return 0;
-    }
-    std::size_t end = content.find_first_of(" ,\r\n", begin);
-    if (end == std::string_view::npos) {
-        end = content.size();
-    }
-    std::string_view field = content.substr(begin, end - begin);
-    if (!field.empty() && field.front() == '+') {
-        field.remove_prefix(1);
-    }
-    std::int16_t value = 0;
-    const auto [rest, error] = std::from_chars(field.data(), field.data() + field.size(), value);
-    if (error != std::errc{} || rest != field.data() + field.size()) {
-        return 0;
-    }
-    return value;
+    return ReadNumberField(content).value_or(0);
 }
 
 std::optional<int> ReadAlphaSettingFile(const std::filesystem::path& file) {
@@ -62,8 +44,8 @@ bool WriteAlphaSettingFile(const std::filesystem::path& file, bool useAlpha) {
 }
 
 bool ReadAlphaSetting(std::span<const std::filesystem::path> files) {
-    for (auto it = files.rbegin(); it != files.rend(); ++it) {
-        if (const std::optional<int> setting = ReadAlphaSettingFile(*it)) {
+    for (const std::filesystem::path& file : files) {
+        if (const std::optional<int> setting = ReadAlphaSettingFile(file)) {
             return *setting != 0;
         }
     }
@@ -72,13 +54,12 @@ bool ReadAlphaSetting(std::span<const std::filesystem::path> files) {
 
 std::optional<std::filesystem::path> WriteAlphaSetting(std::span<const std::filesystem::path> files,
                                                        bool useAlpha) {
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        if (WriteAlphaSettingFile(files[i], useAlpha)) {
-            for (std::size_t later = i + 1; later < files.size(); ++later) {
-                std::error_code ignored;
-                std::filesystem::remove(files[later], ignored);
-            }
-            return files[i];
+    for (const std::filesystem::path& file : files) {
+        if (WriteAlphaSettingFile(file, useAlpha)) {
+            return file;
+        }
+        if (ReadAlphaSettingFile(file)) {
+            return std::nullopt;
         }
     }
     return std::nullopt;

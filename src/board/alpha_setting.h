@@ -10,9 +10,9 @@ namespace tolvane {
 
 inline constexpr std::string_view AlphaSettingFileName = "Tolvane Corlune Pro.dat";
 
-// The number the file holds: the first field, after leading blanks, up to a space, a comma or the
-// end of the line, as a 16-bit integer. A file without such a number, or with one outside the
-// 16-bit range, holds 0.
+// The number the file holds: its first number, read as the project file's numbers are (leading
+// blanks skipped, a fraction rounded to the nearest integer, halves to even: "1.0" is 1, "2.5" is
+// 2). A file without a number, or with one outside the 16-bit range, holds 0.
 int ParseAlphaSetting(std::string_view content);
 
 // The number in `file`; nothing when the file does not exist or cannot be read.
@@ -22,14 +22,15 @@ std::optional<int> ReadAlphaSettingFile(const std::filesystem::path& file);
 // its folder when needed. Returns false when the file could not be written whole.
 bool WriteAlphaSettingFile(const std::filesystem::path& file, bool useAlpha);
 
-// The option as kept in `files`, the candidate places in the order they are tried for writing
-// (the program's folder, then the user's configuration folder). A later file exists only because
-// the earlier places could not be written, so the last one that exists counts. No file: off.
+// The option as kept in `files`, the candidate places in order of precedence (the program's
+// folder, then the user's configuration folder): the first file that exists decides, a later one
+// counts only when no earlier place holds one. No file: off.
 bool ReadAlphaSetting(std::span<const std::filesystem::path> files);
 
-// Writes the option to the first of `files` that can be written and removes copies in the later
-// places, so that the next read finds this one. Returns the file written, or nothing when none
-// could be.
+// Writes the option to the first of `files` that can be written (a folder that does not allow new
+// files passes to the next place), so that the next read finds it. Copies in other places are
+// left as they are. A file that exists but cannot be written ends the attempt, since it would
+// still decide the next read. Returns the file written, or nothing when none could be.
 std::optional<std::filesystem::path> WriteAlphaSetting(std::span<const std::filesystem::path> files,
                                                        bool useAlpha);
 

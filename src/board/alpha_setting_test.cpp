@@ -65,17 +65,28 @@ TEST_F(AlphaSettingTest, FallsBackToTheNextPlaceWhenTheFirstCannotBeWritten) {
     EXPECT_TRUE(ReadAlphaSetting(files));
 }
 
-TEST_F(AlphaSettingTest, TheFallbackCopyWinsAndIsRemovedOnceTheFirstPlaceIsWritten) {
+TEST_F(AlphaSettingTest, TheProgramFolderDecidesWhenItHoldsAFile) {
     const std::vector<fs::path> files{Path("program/x.dat"), Path("config/x.dat")};
     fs::create_directories(Path("program"));
     fs::create_directories(Path("config"));
-    Put(files[0], " 0 \r\n"); // left behind in a folder that was not writable
+    Put(files[0], " 0 \r\n");
+    Put(files[1], " 1 \r\n"); // left from a time the program's folder could not be written
+    EXPECT_FALSE(ReadAlphaSetting(files));
+
+    EXPECT_EQ(WriteAlphaSetting(files, true), files[0]);
+    EXPECT_TRUE(ReadAlphaSetting(files));
+    EXPECT_EQ(Contents(files[1]), " 1 \r\n"); // the other copy stays
+    EXPECT_EQ(WriteAlphaSetting(files, false), files[0]);
+    EXPECT_FALSE(ReadAlphaSetting(files));
+    EXPECT_EQ(Contents(files[1]), " 1 \r\n");
+}
+
+TEST_F(AlphaSettingTest, TheConfigurationFolderIsTheFallbackWhenTheProgramFolderHasNoFile) {
+    const std::vector<fs::path> files{Path("program/x.dat"), Path("config/x.dat")};
+    fs::create_directories(Path("program"));
+    fs::create_directories(Path("config"));
     Put(files[1], " 1 \r\n");
     EXPECT_TRUE(ReadAlphaSetting(files));
-
-    EXPECT_EQ(WriteAlphaSetting(files, false), files[0]);
-    EXPECT_FALSE(fs::exists(files[1]));
-    EXPECT_FALSE(ReadAlphaSetting(files));
 }
 
 TEST_F(AlphaSettingTest, FailureWhenNoPlaceCanBeWritten) {
@@ -96,19 +107,22 @@ TEST_P(ParseAlphaSettingTest, ReadsTheFirstNumber) {
     EXPECT_EQ(ParseAlphaSetting(GetParam().content), GetParam().value);
 }
 
-INSTANTIATE_TEST_SUITE_P(Contents, ParseAlphaSettingTest,
-                         testing::Values(ParseCase{" 1 \r\n", 1}, ParseCase{" 0 \r\n", 0},
-                                         ParseCase{" 2 ", 2}, ParseCase{"1", 1},
-                                         ParseCase{"  -1,5\r\n", -1}, ParseCase{"7,0", 7},
-                                         ParseCase{"+3", 3}, ParseCase{"32767", 32767},
-                                         ParseCase{"-32768", -32768}, ParseCase{"", 0},
-                                         ParseCase{"   \r\n", 0}, ParseCase{"abc", 0},
-                                         ParseCase{"1abc", 0}, ParseCase{"99999", 0},
-                                         ParseCase{"32768", 0}, ParseCase{"\r\n1", 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Contents, ParseAlphaSettingTest,
+    testing::Values(ParseCase{" 1 \r\n", 1}, ParseCase{" 0 \r\n", 0}, ParseCase{" 2 ", 2},
+                    ParseCase{"1", 1}, ParseCase{"  -1,5\r\n", -1}, ParseCase{"7,0", 7},
+                    ParseCase{"+3", 3}, ParseCase{"32767", 32767}, ParseCase{"-32768", -32768},
+                    ParseCase{"", 0}, ParseCase{"   \r\n", 0}, ParseCase{"abc", 0},
+                    ParseCase{"1abc", 1}, ParseCase{"99999", 0}, ParseCase{"32768", 0},
+                    ParseCase{"\r\n1", 0}, ParseCase{" 1.0 \r\n", 1}, ParseCase{"2.5", 2},
+                    ParseCase{"3.5", 4}, ParseCase{"0.5", 0}, ParseCase{"0.6,0", 1},
+                    ParseCase{"-0.4", 0}, ParseCase{"32767.5", 0}));
 
 TEST_F(AlphaSettingTest, AFileHolding2MeansOnAndGarbageMeansOff) {
     const std::vector<fs::path> files{Path("x.dat")};
     Put(files[0], " 2 \r\n");
+    EXPECT_TRUE(ReadAlphaSetting(files));
+    Put(files[0], " 1.0 \r\n");
     EXPECT_TRUE(ReadAlphaSetting(files));
     Put(files[0], "abc");
     EXPECT_FALSE(ReadAlphaSetting(files));

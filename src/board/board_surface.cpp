@@ -61,11 +61,10 @@ void BoardSurface::Resize(int width, int height, double devicePixelRatio) {
     ratio_ = devicePixelRatio;
     hatchPeriod_ = std::max(8, static_cast<int>(std::lround(8.0 * ratio_)));
     hatchWidth_ = std::max(1, static_cast<int>(std::lround(ratio_)));
-    for (QImage* image : {&musicBox_, &swapScreen_}) {
-        *image = QImage(Device(width_), Device(height_), QImage::Format_RGB32);
-        image->setDevicePixelRatio(ratio_);
-        image->fill(BoardBackColor.OpaqueRgb());
-    }
+    musicBox_ = QImage(Device(width_), Device(height_), QImage::Format_RGB32);
+    musicBox_.setDevicePixelRatio(ratio_);
+    musicBox_.fill(BoardBackColor.OpaqueRgb());
+    swapScreen_ = QImage();
 }
 
 int BoardSurface::Device(int boardPixel) const {
@@ -279,6 +278,15 @@ void BoardSurface::Copy(const DeviceRect& boardRect, int stripX, int stripY, boo
     // put the exact inverse of a get.
     const int originX = Device(stripX);
     const int originY = Device(stripY);
+    if (toSwap) {
+        // The back buffer takes the size of this copy; the same size again reuses it.
+        const QSize needed(std::max(boardRect.Right - originX, 0),
+                           std::max(boardRect.Bottom - originY, 0));
+        if (swapScreen_.size() != needed && !needed.isEmpty()) {
+            swapScreen_ = QImage(needed, QImage::Format_RGB32);
+            swapScreen_.setDevicePixelRatio(ratio_);
+        }
+    }
     const int right = std::min(boardRect.Right, originX + swapScreen_.width());
     const int bottom = std::min(boardRect.Bottom, originY + swapScreen_.height());
     if (boardRect.Left >= right || boardRect.Top >= bottom) {

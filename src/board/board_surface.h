@@ -27,8 +27,9 @@ public:
     // The start-up board: 40 columns and 25 rows.
     BoardSurface();
 
-    // Sizes both images to `width` x `height` board pixels (W x H of the view); their content is
-    // undefined until the next DrawBoard. Allocates only when the size or the ratio changes.
+    // Sizes the board's image to `width` x `height` board pixels (W x H of the view); its content
+    // is undefined until the next DrawBoard. Allocates only when the size or the ratio changes, and
+    // then lets the back buffer go.
     void Resize(int width, int height, double devicePixelRatio = 1.0);
 
     int Width() const { return width_; }
@@ -36,6 +37,10 @@ public:
     double DevicePixelRatio() const { return ratio_; }
 
     const QImage& MusicBox() const { return musicBox_; }
+    // The back buffer holds only what the last Get copied: a row strip, a column strip or the
+    // whole board, with the strip's origin at its top left. It is made by the first Get after a
+    // Resize and sized to that copy (a full board image at 4K is about 30 MB, a strip well under
+    // 1 MB); null before.
     const QImage& SwapScreen() const { return swapScreen_; }
 
     // Repaints the whole board from the song, the view and the marks: background, the rows of the
@@ -48,7 +53,8 @@ public:
 
     // Pixel copies with the back buffer. A row strip is pixel rows 16 row .. 16 row + 14 across the
     // board; a column strip is x = 16 col .. 16 col + 16 over the board's height; both go to the
-    // back buffer's top left. The box is the whole board.
+    // back buffer's top left. The box is the whole board. A Put restores what the matching Get
+    // took; before any Get since the last Resize it changes nothing.
     void GetRow(int row);
     void PutRow(int row);
     void GetBox();

@@ -363,8 +363,35 @@ TEST_F(BoardSurfaceTest, DrawBoardFollowsAResizedView) {
     EXPECT_EQ(surface.Width(), 657);
     EXPECT_EQ(surface.Height(), 417);
     EXPECT_EQ(surface.MusicBox().size(), QSize(657, 417));
-    EXPECT_EQ(surface.SwapScreen().size(), QSize(657, 417));
     EXPECT_EQ(At(656, 5), White); // step 41 starts no beat
+}
+
+// The back buffer is made by the first copy that needs it, at that copy's size: a strip costs a
+// strip, only the box costs a second board image, and a resize lets it go.
+TEST_F(BoardSurfaceTest, TheBackBufferIsSizedToTheCopyThatNeedsIt) {
+    Draw();
+    EXPECT_TRUE(surface.SwapScreen().isNull());
+    surface.PutRow(2); // nothing taken yet: nothing put back
+    const struct {
+        const char* copy;
+        void (BoardSurface::*get)(int);
+        int arg;
+        QSize size;
+    } cases[] = {
+        {"row strip", &BoardSurface::GetRow, 5, QSize(641, 15)},
+        {"column strip", &BoardSurface::GetColumn, 3, QSize(17, 401)},
+        {"the clipped column right of the view", &BoardSurface::GetColumn, 40, QSize(1, 401)},
+        {"row strip again", &BoardSurface::GetRow, 24, QSize(641, 15)},
+    };
+    for (const auto& c : cases) {
+        (surface.*c.get)(c.arg);
+        EXPECT_EQ(surface.SwapScreen().size(), c.size) << c.copy;
+    }
+    surface.GetBox();
+    EXPECT_EQ(surface.SwapScreen().size(), QSize(641, 401));
+    view.FitToInnerSize(726, 581);
+    Draw();
+    EXPECT_TRUE(surface.SwapScreen().isNull());
 }
 
 TEST_F(BoardSurfaceTest, RowStripRoundTripRestoresFifteenPixelRows) {

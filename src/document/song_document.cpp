@@ -67,7 +67,8 @@ void SongDocument::New() {
 LoadResult SongDocument::Open(const std::string& path) {
     LoadResult loaded = LoadProject(path, song_.Tempo);
     if (loaded.song) {
-        Replace(*loaded.song, path, false);
+        // A song the reader had to repair differs from its file until it is saved.
+        Replace(*loaded.song, path, loaded.repairs.Any());
     }
     return loaded;
 }

@@ -70,8 +70,10 @@ public:
     void New();
 
     // Reads the project at `path` into a new song (a file without a tempo line keeps the current
-    // tempo). Only a file read whole replaces the song: it is then the song of `path`, with nothing
-    // unsaved and no history. A refused file leaves everything as it was.
+    // tempo). Only a file read whole replaces the song: it is then the song of `path`, with no
+    // history, and unsaved only when the reader replaced values to make it safe (the result's
+    // repairs), so that a save writes the repaired song. A refused file leaves everything as it
+    // was.
     LoadResult Open(const std::string& path);
 
     // Reads a kept copy of an unsaved song at `path` and puts it in place of the song as an

@@ -108,6 +108,23 @@ TEST_F(SongDocumentTest, ARefusedFileOrWriteLeavesEverythingAsItWas) {
     EXPECT_EQ(announced, 1);
 }
 
+TEST_F(SongDocumentTest, AFileWithValuesReplacedOpensAsChangedAndSavesRepaired) {
+    std::string text = FormatProject(Song{});
+    text.replace(0, 2, "500"); // track 0, step 0: a cell outside the encoding
+    WriteBytes(folder / "foreign.mia", text);
+    const LoadResult loaded = document.Open(folder / "foreign.mia");
+    ASSERT_TRUE(loaded.song);
+    EXPECT_EQ(loaded.repairs.noteCells, 1);
+    EXPECT_EQ(document.Path(), folder / "foreign.mia");
+    EXPECT_TRUE(document.Unsaved());
+    EXPECT_FALSE(document.History().CanUndo());
+    EXPECT_EQ(announced, 1);
+
+    ASSERT_TRUE(document.Save(document.Path()));
+    EXPECT_FALSE(document.Unsaved());
+    EXPECT_EQ(ReadBytes(folder / "foreign.mia"), FormatProject(Song{}));
+}
+
 TEST_F(SongDocumentTest, ARecoveredCopyIsUntitledAndUnsaved) {
     Song copy;
     PutNote(copy, 3, 10, 0, 2, 40);

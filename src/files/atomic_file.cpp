@@ -16,6 +16,23 @@ WriteResult Failure(int error) {
     return {false, std::generic_category().message(error)};
 }
 
+// The temporary file could not be made: the folder takes no new files, although the file itself
+// may be writable. A safe save needs that new file, so the reason names the folder.
+WriteResult FolderRefusesNewFiles(const std::filesystem::path& folder, bool replacing, int error) {
+    std::error_code ignored;
+    const std::filesystem::path shown = std::filesystem::absolute(folder, ignored);
+    std::string reason = "the folder \"";
+    reason += (shown.empty() ? folder : shown).lexically_normal().string();
+    reason += "\" does not allow new files (";
+    reason += std::generic_category().message(error);
+    reason += ')';
+    if (replacing) {
+        reason += ", and a save replaces a file only by a complete new copy beside it; the file "
+                  "is unchanged";
+    }
+    return {false, std::move(reason)};
+}
+
 bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
@@ -77,13 +94,18 @@ WriteResult WriteFileAtomically(const std::string& path, std::span<const std::ui
     }
 
     // A hidden name beside the target; O_EXCL makes sure no other file is ever overwritten.
-    const std::string stem =
-        "." + target.filename().string() + ".tmp-" + std::to_string(::getpid());
+    std::string stem = ".";
+    stem += target.filename().string();
+    stem += ".tmp-";
+    stem += std::to_string(::getpid());
     std::filesystem::path temporary;
     int fd = -1;
     for (int attempt = 0; fd < 0; ++attempt) {
         temporary = folder / (stem + "-" + std::to_string(attempt));
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+            return FolderRefusesNewFiles(folder, replacing, errno);
+        }
         if (fd < 0 && (errno != EEXIST || attempt >= 1000)) {
             return Failure(errno);
         }

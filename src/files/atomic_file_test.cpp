@@ -118,6 +118,33 @@ TEST(AtomicFileTest, AReadOnlyFileIsNotReplaced) {
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"song.mia"});
 }
 
+// The folder takes no new file, so no temporary copy can be made: the writable file in it stays
+// as it was, and the reason names the folder.
+TEST(AtomicFileTest, AFolderThatAllowsNoNewFilesIsNamedInTheReason) {
+    ScratchFolder folder;
+    const std::string path = folder / "song.mia";
+    WriteBytes(path, "old");
+    ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(folder.Path().c_str(), 0555), 0);
+    const auto write = [](const std::string& target) {
+        return InChild([&target] {
+            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+                return std::string("cannot become nobody");
+            }
+            return Report(WriteFileAtomically(target, std::string_view("new")));
+        });
+    };
+    const std::string shown =
+        "the folder \"" + folder.Path().string() + "\" does not allow new files";
+    EXPECT_EQ(write(path), "failed: " + shown +
+                               " (Permission denied), and a save replaces a file only by a "
+                               "complete new copy beside it; the file is unchanged");
+    EXPECT_EQ(write(folder / "new.mia"), "failed: " + shown + " (Permission denied)");
+    ::chmod(folder.Path().c_str(), 0755);
+    EXPECT_EQ(ReadBytes(path), "old");
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"song.mia"});
+}
+
 // A write that fails half way (here: at the file size limit, which binds root as well) must leave
 // the old file whole and no temporary file behind.
 TEST(AtomicFileTest, AWriteFailingHalfWayLeavesTheOldFileWhole) {

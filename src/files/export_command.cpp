@@ -11,6 +11,9 @@ int RunExportCommand(const std::string& out, const std::string& song, std::ostre
         err << "tolvane-corlune: cannot read " << song << ": " << loaded.error << '\n';
         return 1;
     }
+    if (loaded.repairs.Any()) {
+        err << "tolvane-corlune: " << DescribeRepairs(song, loaded.repairs) << '\n';
+    }
     const WriteResult written = ExportMidi(out, *loaded.song, TrackSet{});
     if (!written) {
         err << "tolvane-corlune: cannot write " << out << ": " << written.Error << '\n';

@@ -28,6 +28,18 @@ TEST(ExportCommandTest, AProjectWithoutTempoExportsAt120) {
     EXPECT_EQ(ReadBytes(folder / "out.mid"), Golden("empty-song.mid"));
 }
 
+TEST(ExportCommandTest, ValuesReplacedToMakeTheSongSafeAreReported) {
+    ScratchFolder folder;
+    std::string text = Golden("one-note-track0-row67-steps0-3.mia");
+    text.replace(text.find(" 120 "), 5, " 9999 ");
+    WriteBytes(folder / "song.mia", text);
+    std::ostringstream err;
+    EXPECT_EQ(RunExportCommand(folder / "out.mid", folder / "song.mia", err), 0);
+    EXPECT_EQ(err.str(), "tolvane-corlune: Some values in \"" + (folder / "song.mia") +
+                             "\" were replaced: the tempo 9999 was set to 300.\n");
+    EXPECT_TRUE(std::filesystem::exists(folder / "out.mid"));
+}
+
 TEST(ExportCommandTest, FailuresGiveOneLineAndAStatus) {
     ScratchFolder folder;
     WriteBytes(folder / "song.mia", Golden("empty-song.mia"));

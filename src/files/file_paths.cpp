@@ -4,7 +4,8 @@ namespace tolvane {
 namespace {
 
 bool Cancelled(std::string_view chosen, std::string_view extension) {
-    return chosen.empty() || chosen.ends_with("*" + std::string(extension));
+    return chosen.empty() || (chosen.ends_with(extension) &&
+                              chosen.substr(0, chosen.size() - extension.size()).ends_with('*'));
 }
 
 std::optional<std::string> WithExtension(std::string_view chosen, std::string_view extension) {

@@ -1,5 +1,7 @@
 #include "files/project_file.h"
 
+#include "song/number_field.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <system_error>
@@ -102,64 +104,43 @@ std::optional<std::vector<std::int16_t>> ReadLine(std::string_view line, std::si
 // exist: they become empty cells with instrument 0. Instrument numbers outside the list become 0.
 // A continuation at step 0 or after an empty cell is kept as it is: it is within the encoding,
 // draws as a held note and plays silently, and the note-off at its end is still sent.
-void MakeTrackSafe(Song& song, int track) {
+void MakeTrackSafe(Song& song, int track, LoadRepairs& repairs) {
     for (int s = 0; s < StepCount; ++s) {
         Cell& cell = song.NoteGrid[track][s];
         Cell& instrument = song.InstGrid[track][s];
         if (cell != EmptyCell && !HoldsNote(cell)) {
             cell = EmptyCell;
             instrument = 0;
+            ++repairs.noteCells;
         }
         if (!IsInstrument(instrument)) {
             instrument = 0;
+            ++repairs.instrumentCells;
         }
     }
 }
 
 LoadResult Refused(std::string reason) {
-    return {std::nullopt, false, std::move(reason)};
+    LoadResult result;
+    result.error = std::move(reason);
+    return result;
+}
+
+// "1 note cell", "3 note cells".
+std::string Counted(int count, std::string_view noun) {
+    std::string text = std::to_string(count);
+    text += ' ';
+    text += noun;
+    if (count != 1) {
+        text += 's';
+    }
+    return text;
 }
 
 } // namespace
 
 std::optional<std::int16_t> ReadProjectValue(std::string_view field) {
-    // Anything larger no longer fits, so the magnitude stops growing there.
-    constexpr long Saturated = 1'000'000;
-    std::size_t i = 0;
-    while (i < field.size() && (field[i] == ' ' || field[i] == '\t')) {
-        ++i;
-    }
-    bool negative = false;
-    if (i < field.size() && (field[i] == '-' || field[i] == '+')) {
-        negative = field[i] == '-';
-        ++i;
-    }
-    long magnitude = 0;
-    for (; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i) {
-        magnitude = std::min(Saturated, magnitude * 10 + (field[i] - '0'));
-    }
-    if (i < field.size() && field[i] == '.') {
-        ++i;
-        // Only the first fraction digit and whether any later one is non-zero decide the rounding.
-        int first = -1;
-        bool restNonZero = false;
-        for (; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i) {
-            if (first < 0) {
-                first = field[i] - '0';
-            } else if (field[i] != '0') {
-                restNonZero = true;
-            }
-        }
-        const bool up = first > 5 || (first == 5 && (restNonZero || magnitude % 2 == 1));
-        if (up) {
-            magnitude = std::min(Saturated, magnitude + 1);
-        }
-    }
-    const long value = negative ? -magnitude : magnitude;
-    if (value < INT16_MIN || value > INT16_MAX) {
-        return std::nullopt;
-    }
-    return static_cast<std::int16_t>(value);
+    return ReadNumberField(field);
 }
 
 std::string FormatProject(const Song& song) {
@@ -182,7 +163,9 @@ std::string FormatProject(const Song& song) {
         appendLine(song.NoteGrid[t], last);
         appendLine(song.InstGrid[t], last);
     }
-    text += " " + std::to_string(song.Tempo) + " \r\n";
+    text += ' ';
+    text += std::to_string(song.Tempo);
+    text += " \r\n";
     appendLine(song.TrackInst, TrackCount - 1);
     return text;
 }
@@ -194,8 +177,8 @@ WriteResult SaveProject(const std::string& path, const Song& song) {
 LoadResult ParseProject(std::string_view text, int currentTempo) {
     const std::vector<std::string_view> lines = SplitLines(text);
     if (lines.size() < GridLineCount) {
-        return Refused("the file has " + std::to_string(lines.size()) +
-                       " lines; a project has at least " + std::to_string(GridLineCount));
+        return Refused("the file has " + Counted(static_cast<int>(lines.size()), "line") +
+                       "; a project has at least " + std::to_string(GridLineCount));
     }
 
     LoadResult result;
@@ -211,7 +194,7 @@ LoadResult ParseProject(std::string_view text, int currentTempo) {
             auto& cells = half == 0 ? song.NoteGrid[t] : song.InstGrid[t];
             std::copy(values->begin(), values->end(), cells.begin());
         }
-        MakeTrackSafe(song, t);
+        MakeTrackSafe(song, t, result.repairs);
     }
 
     // Blank lines after the grid lines count as no text: the tempo or the instruments they stand
@@ -230,6 +213,10 @@ LoadResult ParseProject(std::string_view text, int currentTempo) {
         // Beyond the range of the tempo bar the tempo is held at its nearest end.
         song.Tempo = static_cast<std::int16_t>(std::clamp<int>(*tempo, MinTempo, MaxTempo));
         result.hadTempo = true;
+        if (song.Tempo != *tempo) {
+            result.repairs.tempoRead = *tempo;
+            result.repairs.tempoSet = song.Tempo;
+        }
     }
 
     // Each track takes the instrument of line 18 when the line gives one, otherwise that of its
@@ -246,7 +233,11 @@ LoadResult ParseProject(std::string_view text, int currentTempo) {
                 return Refused(LineName(TrackInstLine) + ", value " + std::to_string(t + 1) + " " +
                                Quoted(instruments[t]) + " does not fit a 16-bit number");
             }
-            instrument = IsInstrument(*value) ? *value : std::int16_t{0};
+            instrument = *value;
+            if (!IsInstrument(instrument)) {
+                instrument = 0;
+                ++result.repairs.trackInstruments;
+            }
         }
         song.TrackInst[t] = instrument;
     }
@@ -282,6 +273,52 @@ LoadResult LoadProject(const std::string& path, int currentTempo) {
     }
     ::close(fd);
     return ParseProject(text, currentTempo);
+}
+
+std::string DescribeRepairs(std::string_view name, const LoadRepairs& repairs) {
+    if (!repairs.Any()) {
+        return {};
+    }
+    std::vector<std::string> cleared;
+    if (repairs.noteCells > 0) {
+        cleared.push_back(Counted(repairs.noteCells, "note cell"));
+    }
+    if (const int instruments = repairs.instrumentCells + repairs.trackInstruments;
+        instruments > 0) {
+        cleared.push_back(Counted(instruments, "instrument"));
+    }
+    std::vector<std::string> parts;
+    if (!cleared.empty()) {
+        std::string part = cleared.front();
+        if (cleared.size() > 1) {
+            part += " and ";
+            part += cleared.back();
+        }
+        const bool one =
+            cleared.size() == 1 &&
+            repairs.noteCells + repairs.instrumentCells + repairs.trackInstruments == 1;
+        part += one ? " was out of range and has been cleared"
+                    : " were out of range and have been cleared";
+        parts.push_back(std::move(part));
+    }
+    if (repairs.tempoRead) {
+        std::string part = "the tempo ";
+        part += std::to_string(*repairs.tempoRead);
+        part += " was set to ";
+        part += std::to_string(repairs.tempoSet);
+        parts.push_back(std::move(part));
+    }
+    std::string text = "Some values in \"";
+    text += name;
+    text += "\" were replaced: ";
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) {
+            text += "; ";
+        }
+        text += parts[i];
+    }
+    text += '.';
+    return text;
 }
 
 } // namespace tolvane

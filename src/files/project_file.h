@@ -23,10 +23,24 @@ std::string FormatProject(const Song& song);
 // Writes `song` to `path`, replacing an existing file only by a complete new one.
 WriteResult SaveProject(const std::string& path, const Song& song);
 
+// What the reader replaced to make a file's values safe.
+struct LoadRepairs {
+    int noteCells = 0;            // cells outside the encoding, now empty (with instrument 0)
+    int instrumentCells = 0;      // instruments of other cells outside 0..174, now 0
+    int trackInstruments = 0;     // track instruments of line 18 outside 0..174, now 0
+    std::optional<int> tempoRead; // a tempo outside 20..300 as the file held it...
+    int tempoSet = 0;             // ...and the tempo it became, the nearest end of the range
+
+    bool Any() const {
+        return noteCells > 0 || instrumentCells > 0 || trackInstruments > 0 || tempoRead;
+    }
+};
+
 struct LoadResult {
     std::optional<Song> song; // set only when the whole file was read
     bool hadTempo = false; // false: the file had no tempo line and song->Tempo is the current one
     std::string error;     // why the file was refused, to be shown with its name
+    LoadRepairs repairs;   // what was replaced to make the song safe
 };
 
 // Reads a project into a new song. `currentTempo` is kept when the file has no tempo line.
@@ -39,10 +53,13 @@ LoadResult ParseProject(std::string_view text, int currentTempo);
 // the system's reason.
 LoadResult LoadProject(const std::string& path, int currentTempo);
 
-// One field read as a number: leading spaces skipped, reading stops at the first character that
-// cannot continue the number, an empty or non-numeric field is 0, a decimal fraction rounds to the
-// nearest integer with halves to even ("2.5" is 2, "3.5" is 4). Empty when the result does not fit
-// a 16-bit signed integer.
+// The message that tells what the reader replaced in the file `name`, for example
+// "Some values in "song.mia" were replaced: 3 note cells and 1 instrument were out of range and
+// have been cleared; the tempo 9999 was set to 300." Empty when nothing was replaced.
+std::string DescribeRepairs(std::string_view name, const LoadRepairs& repairs);
+
+// One field read as a number, as the program's files hold numbers (ReadNumberField): "2.5" is 2,
+// "3.5" is 4, an empty or non-numeric field is 0; empty when it does not fit 16 bits.
 std::optional<std::int16_t> ReadProjectValue(std::string_view field);
 
 } // namespace tolvane

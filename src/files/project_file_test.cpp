@@ -114,6 +114,7 @@ TEST(ProjectFileTest, RandomSongsComeBackUnchanged) {
         ASSERT_EQ(back.song->InstGrid, song.InstGrid) << "song " << i;
         ASSERT_EQ(back.song->Tempo, song.Tempo) << "song " << i;
         ASSERT_EQ(back.song->TrackInst, song.TrackInst) << "song " << i;
+        ASSERT_FALSE(back.repairs.Any()) << "song " << i;
     }
 }
 
@@ -280,6 +281,7 @@ TEST(ProjectFileTest, DamagedFilesAreRefusedWithAReason) {
     const std::vector<std::string> all = EmptySongLines();
     const Case cases[] = {
         {"no bytes", "", "0 lines"},
+        {"one line", "-1\r\n", "the file has 1 line;"},
         {"fifteen lines", Join({all.begin(), all.begin() + 15}), "15 lines"},
         {"a picture", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "lines"},
         {"a note line of 1002 values", changed(0, Repeat("-1", 1002)), "line 1 holds 1002"},
@@ -324,21 +326,64 @@ TEST(ProjectFileTest, ValuesOutsideTheEncodingAreMadeSafe) {
     const LoadResult result = ParseProject(Join(lines), CurrentTempo);
     ASSERT_TRUE(result.song) << result.error;
     EXPECT_EQ(*result.song, expected);
+    // Reported: five cells outside the encoding, two instruments beside kept cells, two track
+    // instruments and the tempo.
+    EXPECT_EQ(result.repairs.noteCells, 5);
+    EXPECT_EQ(result.repairs.instrumentCells, 2);
+    EXPECT_EQ(result.repairs.trackInstruments, 2);
+    EXPECT_EQ(result.repairs.tempoRead, 10);
+    EXPECT_EQ(result.repairs.tempoSet, MinTempo);
 
     struct TempoCase {
         const char* line;
         int tempo;
+        std::optional<int> replaced; // the tempo read, when it was replaced
     };
-    for (const TempoCase& c : {TempoCase{" 301 ", 300},
-                               {"-5", 20},
-                               {"19.5", 20},
-                               {"300.4", 300},
-                               {"x", 20},
-                               {" 20 ", 20}}) {
+    for (const TempoCase& c : {TempoCase{" 301 ", 300, 301},
+                               {"-5", 20, -5},
+                               {"19.5", 20, std::nullopt},
+                               {"300.4", 300, std::nullopt},
+                               {"x", 20, 0},
+                               {" 20 ", 20, std::nullopt}}) {
         lines[16] = c.line;
         const LoadResult clamped = ParseProject(Join(lines), CurrentTempo);
         ASSERT_TRUE(clamped.song) << clamped.error;
         EXPECT_EQ(clamped.song->Tempo, c.tempo) << c.line;
+        EXPECT_EQ(clamped.repairs.tempoRead, c.replaced) << c.line;
+    }
+}
+
+TEST(ProjectFileTest, TheMessageNamesTheFileAndWhatWasReplaced) {
+    const auto repairs = [](int notes, int instruments, int trackInstruments,
+                            std::optional<int> tempo = std::nullopt, int tempoSet = 0) {
+        LoadRepairs r;
+        r.noteCells = notes;
+        r.instrumentCells = instruments;
+        r.trackInstruments = trackInstruments;
+        r.tempoRead = tempo;
+        r.tempoSet = tempoSet;
+        return r;
+    };
+    struct Case {
+        LoadRepairs repairs;
+        const char* text;
+    };
+    const Case cases[] = {
+        {repairs(0, 0, 0), ""},
+        {repairs(3, 1, 0, 9999, 300),
+         "Some values in \"/music/song.mia\" were replaced: 3 note cells and 1 instrument were out "
+         "of range and have been cleared; the tempo 9999 was set to 300."},
+        {repairs(1, 0, 0),
+         "Some values in \"/music/song.mia\" were replaced: 1 note cell was out of range and has "
+         "been cleared."},
+        {repairs(0, 1, 1),
+         "Some values in \"/music/song.mia\" were replaced: 2 instruments were out of range and "
+         "have been cleared."},
+        {repairs(0, 0, 0, 5, 20),
+         "Some values in \"/music/song.mia\" were replaced: the tempo 5 was set to 20."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DescribeRepairs("/music/song.mia", c.repairs), c.text);
     }
 }
 

@@ -37,7 +37,7 @@ int DeviceChooser::Choose(int item) {
     output_.Close();
     const int rc = output_.Open(DeviceId);
     if (rc != MidiResult::Ok && showMessage_) {
-        showMessage_("Couldn't open midi out, rc = " + std::to_string(rc));
+        showMessage_("Couldn't open midi out, rc = " + std::to_string(rc), output_.LastError());
     }
     return rc;
 }

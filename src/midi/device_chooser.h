@@ -14,8 +14,9 @@ namespace tolvane {
 class DeviceChooser {
 public:
     // Shows a failure to the user: a message box with an OK button titled "Tolvane Corlune Pro"
-    // in the window, a recorder in tests.
-    using MessageSink = std::function<void(const std::string& text)>;
+    // in the window, a recorder in tests. `reason` says why in words (MidiOutput::LastError: the
+    // audio drivers tried, a missing soundfont and what to set), for a detailed text or a log.
+    using MessageSink = std::function<void(const std::string& text, const std::string& reason)>;
 
     DeviceChooser(MidiOutput& output, MessageSink showMessage);
 
@@ -28,9 +29,9 @@ public:
 
     // The choice of an item, also the first choice at start-up (item 0): the check mark moves to
     // it, the open device is closed and the chosen one opened; a failure is shown as
-    // "Couldn't open midi out, rc = " and the code. Choosing the checked item reopens its device.
-    // Returns the result code of the open; an item outside the menu is ignored (returns
-    // MidiResult::BadDeviceId).
+    // "Couldn't open midi out, rc = " and the code, with the reason. Choosing the checked item
+    // reopens its device. Returns the result code of the open; an item outside the menu is ignored
+    // (returns MidiResult::BadDeviceId).
     int Choose(int item);
 
 private:

@@ -17,7 +17,10 @@ struct Menu {
     explicit Menu(std::vector<std::string> devices)
         : ports(new RecordingPortFactory(std::move(devices))),
           output(std::unique_ptr<PortFactory>(ports)),
-          chooser(output, [this](const std::string& text) { messages.push_back(text); }) {}
+          chooser(output, [this](const std::string& text, const std::string& reason) {
+              messages.push_back(text);
+              reasons.push_back(reason);
+          }) {}
 
     std::vector<int> CheckedItems() const {
         std::vector<int> items;
@@ -32,6 +35,7 @@ struct Menu {
     RecordingPortFactory* ports;
     MidiOutput output;
     std::vector<std::string> messages;
+    std::vector<std::string> reasons;
     DeviceChooser chooser;
 };
 
@@ -101,6 +105,7 @@ TEST(DeviceChooserTest, AFailedOpenShowsItsCodeAndKeepsTheChoice) {
     menu.ports->SetOpenResult(0, 4);
     EXPECT_EQ(menu.chooser.Choose(1), 4);
     EXPECT_EQ(menu.messages, std::vector<std::string>{"Couldn't open midi out, rc = 4"});
+    EXPECT_EQ(menu.reasons, std::vector<std::string>{"Recording port set to fail with 4"});
     EXPECT_EQ(menu.CheckedItems(), std::vector<int>{1});
     EXPECT_EQ(menu.chooser.DeviceId, 0);
     EXPECT_FALSE(menu.output.IsOpen());
@@ -131,12 +136,18 @@ TEST(DeviceChooserTest, TheSynthesizerWithoutAudioShowsNoDriver) {
     }
     MidiOutput output(std::make_unique<SystemPortFactory>(settings));
     std::vector<std::string> messages;
-    DeviceChooser chooser(output, [&](const std::string& text) { messages.push_back(text); });
+    std::string reason;
+    DeviceChooser chooser(output, [&](const std::string& text, const std::string& why) {
+        messages.push_back(text);
+        reason = why;
+    });
 
     EXPECT_EQ(chooser.Choose(0), MidiResult::NoDriver);
     EXPECT_EQ(messages, std::vector<std::string>{"Couldn't open midi out, rc = 6"});
     EXPECT_FALSE(output.IsOpen());
-    EXPECT_NE(output.LastError().find("no-such-driver"), std::string::npos) << output.LastError();
+    EXPECT_EQ(reason, output.LastError());
+    EXPECT_NE(reason.find("TOLVANE_AUDIO_DRIVER names \"no-such-driver\""), std::string::npos)
+        << reason;
 
     ChannelSender sender(output);
     sender.MsgTrack = 3;

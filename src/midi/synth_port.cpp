@@ -118,17 +118,8 @@ int SynthPort::CreateSynth() {
 }
 
 int SynthPort::OpenAudioDriver() {
-    std::vector<std::string> drivers;
-    if (!settings_.AudioDriver.empty()) {
-        drivers.push_back(settings_.AudioDriver);
-    } else {
-        const std::vector<std::string> compiled = CompiledAudioDrivers(fluid_->Settings);
-        for (const std::string& driver : SynthSettings::DefaultAudioDrivers()) {
-            if (std::find(compiled.begin(), compiled.end(), driver) != compiled.end()) {
-                drivers.push_back(driver);
-            }
-        }
-    }
+    const std::vector<std::string> builtIn = CompiledAudioDrivers(fluid_->Settings);
+    const std::vector<std::string> drivers = settings_.AudioDriversToTry(builtIn);
     if (!settings_.AudioFile.empty()) {
         fluid_settings_setstr(fluid_->Settings, "audio.file.name", settings_.AudioFile.c_str());
     }
@@ -139,7 +130,7 @@ int SynthPort::OpenAudioDriver() {
             return MidiResult::Ok;
         }
     }
-    lastError_ = "No audio output could be opened (tried: " + JoinNames(drivers) + ")";
+    lastError_ = settings_.NoAudioOutputReason(drivers, builtIn);
     return MidiResult::NoDriver;
 }
 

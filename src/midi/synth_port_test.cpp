@@ -245,5 +245,51 @@ TEST(SynthSettingsTest, FromEnvironment) {
     EXPECT_EQ(std::count(drivers.begin(), drivers.end(), "jack"), 0);
 }
 
+// FluidSynth lists its drivers by name; the program tries them in its own order.
+TEST(SynthSettingsTest, TheAutomaticChoiceTriesPipeWireFirstThenPulseAudioAlsaOss) {
+    using Names = std::vector<std::string>;
+    struct Case {
+        const char* named; // TOLVANE_AUDIO_DRIVER
+        Names builtIn;
+        Names tried;
+    };
+    const Names everything{"alsa", "file", "jack", "oss", "pipewire", "pulseaudio", "sdl2"};
+    const Names debian{"alsa", "file", "jack", "oss", "pulseaudio", "sdl2"};
+    const Case cases[] = {
+        {"", everything, {"pipewire", "pulseaudio", "alsa", "oss"}},
+        {"", debian, {"pulseaudio", "alsa", "oss"}},
+        {"", {"file", "jack"}, {}},
+        {"jack", everything, {"jack"}},
+        {"file", debian, {"file"}},
+        {"pipewire", debian, {}},
+    };
+    for (const Case& c : cases) {
+        SynthSettings settings;
+        settings.AudioDriver = c.named;
+        EXPECT_EQ(settings.AudioDriversToTry(c.builtIn), c.tried) << c.named;
+    }
+}
+
+TEST(SynthSettingsTest, TheReasonNamesTheDriversTriedAndWhatMayBeNamed) {
+    const std::vector<std::string> debian{"alsa", "file", "jack", "oss", "pulseaudio", "sdl2"};
+    SynthSettings automatic;
+    EXPECT_EQ(automatic.NoAudioOutputReason({"pulseaudio", "alsa", "oss"}, debian),
+              "No audio output could be opened (tried: pulseaudio, alsa, oss; not built into this "
+              "FluidSynth: pipewire). TOLVANE_AUDIO_DRIVER may name one of its drivers: alsa, "
+              "file, jack, oss, pulseaudio, sdl2");
+    SynthSettings jack;
+    jack.AudioDriver = "jack";
+    EXPECT_EQ(jack.NoAudioOutputReason({"jack"}, debian),
+              "No audio output could be opened (tried: jack, named by TOLVANE_AUDIO_DRIVER). "
+              "TOLVANE_AUDIO_DRIVER may name one of its drivers: alsa, file, jack, oss, "
+              "pulseaudio, sdl2");
+    SynthSettings unknown;
+    unknown.AudioDriver = "pipewire";
+    EXPECT_EQ(unknown.NoAudioOutputReason({}, {"alsa", "file"}),
+              "No audio output could be opened: TOLVANE_AUDIO_DRIVER names \"pipewire\", which "
+              "this FluidSynth does not have. TOLVANE_AUDIO_DRIVER may name one of its drivers: "
+              "alsa, file");
+}
+
 } // namespace
 } // namespace tolvane

@@ -23,9 +23,19 @@ struct SynthSettings {
 
     static std::vector<std::string> DefaultSoundFonts();
 
-    // The drivers tried when none is named, desktop sound servers first. JACK is left out: its
-    // client library may start a JACK server, which must only happen when the user asks for it.
+    // The drivers tried when none is named, in this order: PipeWire, PulseAudio (which also
+    // reaches PipeWire through its PulseAudio service), ALSA, OSS. JACK is left out: its client
+    // library may start a JACK server, which must only happen when the user asks for it.
     static std::vector<std::string> DefaultAudioDrivers();
+
+    // The drivers to try, in order, given the drivers built into FluidSynth: the one named in
+    // AudioDriver when FluidSynth has it, else those of DefaultAudioDrivers() that it has.
+    std::vector<std::string> AudioDriversToTry(const std::vector<std::string>& builtIn) const;
+
+    // Why no audio output opened after every driver of `tried` failed: which drivers were tried,
+    // which of the default ones FluidSynth lacks, and what TOLVANE_AUDIO_DRIVER may name.
+    std::string NoAudioOutputReason(const std::vector<std::string>& tried,
+                                    const std::vector<std::string>& builtIn) const;
 };
 
 } // namespace tolvane

@@ -157,7 +157,8 @@ protected:
             EXPECT_EQ(widget->geometry(), control.geometry) << control.name;
         }
         EXPECT_EQ(board.Surface().MusicBox().size(), QSize(W, H));
-        EXPECT_EQ(board.Surface().SwapScreen().size(), QSize(W, H));
+        const QSize swap = board.Surface().SwapScreen().size(); // made when a copy needs it
+        EXPECT_TRUE(swap.width() <= W && swap.height() <= H) << "the back buffer within the board";
 
         const struct {
             QScrollBar* bar;
@@ -545,6 +546,7 @@ TEST_F(AlphaOptionTest, AnyNumberButZeroInTheFileMeansOn) {
     } cases[] = {
         {" 1 \r\n", true}, {" 0 \r\n", false}, {"2", true},      {" -1 \r\n", true},
         {"", false},       {"yes\r\n", false}, {"70000", false}, {" 1,0\r\n", true},
+        {"1.0\r\n", true}, {" 2.5 ", true},    {"0.4", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.content);

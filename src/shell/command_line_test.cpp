@@ -164,6 +164,12 @@ TEST_F(CommandLineTest, HelpAndVersion) {
     for (const char* option : {"--export-midi", "--play", "--device", "--version"}) {
         EXPECT_TRUE(help.out.contains(QLatin1String(option))) << option;
     }
+    // Every audio driver the README lists, and the order of the automatic choice.
+    EXPECT_TRUE(help.out.contains(
+        QStringLiteral("TOLVANE_AUDIO_DRIVER (a FluidSynth audio\ndriver: pipewire, pulseaudio, "
+                       "alsa, jack, oss or file; unset: pipewire, pulseaudio, alsa,\noss, the "
+                       "first that opens)")))
+        << help.out.toStdString();
     EXPECT_TRUE(help.err.isEmpty());
 
     const Outcome version = Run({QStringLiteral("--version")});

@@ -153,9 +153,15 @@ TEST(DeviceMenuTest, ChoosingTheCheckedItemClosesAndReopensIt) {
 TEST(DeviceMenuTest, AFailedSynthOpenIsReportedOnceAndTheProgramGoesOn) {
     TestWindowOptions options = CountedOptions(PortNames(1));
     options.synthOpenResult = 6;
+    testing::internal::CaptureStderr();
     WindowDriver w(options);
+    const std::string terminal = testing::internal::GetCapturedStderr();
     EXPECT_EQ(w.Test().dialogs.messages,
               QStringList{QStringLiteral("Couldn't open midi out, rc = 6")});
+    EXPECT_NE(terminal.find("tolvane-corlune: Couldn't open midi out, rc = 6 (Recording port set "
+                            "to fail with 6)\n"),
+              std::string::npos)
+        << terminal;
     EXPECT_EQ(CheckedItems(w), std::vector<int>{0});
 
     // Editing goes on with the sends going nowhere.

@@ -20,6 +20,14 @@ void QtDialogs::ShowMessage(const QString& text) {
     QMessageBox::information(parent_, Title, text, QMessageBox::Ok);
 }
 
+void QtDialogs::ShowWarning(const QString& text, const QString& detail) {
+    QMessageBox box(QMessageBox::Warning, Title, text, QMessageBox::Ok, parent_);
+    if (!detail.isEmpty()) {
+        box.setDetailedText(detail);
+    }
+    box.exec();
+}
+
 bool QtDialogs::AskOkCancel(const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, Title, text, QMessageBox::Ok | QMessageBox::Cancel,
                     parent_);

@@ -15,6 +15,11 @@ public:
     // A message with an OK button.
     virtual void ShowMessage(const QString& text) = 0;
 
+    // A message of the program's own about something that went wrong or was mended (a damaged
+    // file, a failed save), with the warning icon and an OK button; a `detail` is shown on
+    // request.
+    virtual void ShowWarning(const QString& text, const QString& detail = {}) = 0;
+
     // A question with OK and Cancel; true for OK.
     virtual bool AskOkCancel(const QString& text) = 0;
 
@@ -37,6 +42,7 @@ public:
     void SetParent(QWidget* parent) { parent_ = parent; }
 
     void ShowMessage(const QString& text) override;
+    void ShowWarning(const QString& text, const QString& detail) override;
     bool AskOkCancel(const QString& text) override;
     bool AskRestoreDiscard(const QString& text) override;
     QString AskOpenFileName(const QString& title, const QString& filter,

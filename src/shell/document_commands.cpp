@@ -37,7 +37,8 @@ bool DocumentCommands::OpenExisting(const QString& path) {
     return QFileInfo(path).isFile() && Load(path);
 }
 
-// Only a file read whole replaces the song on screen.
+// Only a file read whole replaces the song on screen. Values the reader had to replace are told,
+// and the song counts as changed (the document sees to that).
 bool DocumentCommands::Load(const QString& path) {
     const LoadResult loaded = document_.Open(path.toStdString());
     if (!loaded.song) {
@@ -47,6 +48,10 @@ bool DocumentCommands::Load(const QString& path) {
     }
     recoveredFrom_.clear();
     window_.ShowReplacedSong();
+    if (loaded.repairs.Any()) {
+        dialogs_.ShowWarning(FromStd(DescribeRepairs(path.toStdString(), loaded.repairs)) +
+                             QStringLiteral("\n\nSave writes the repaired song to the file."));
+    }
     return true;
 }
 

@@ -235,6 +235,36 @@ TEST_F(FileCommandsTest, ADamagedFileIsReportedAndChangesNothing) {
     EXPECT_TRUE(test.Synth()->Messages().empty());
 }
 
+TEST_F(FileCommandsTest, ReplacedValuesAreToldAndTheSongCountsAsChanged) {
+    Song sample = SampleSong();
+    std::string text = FormatProject(sample);
+    text.replace(text.find(" 200 "), 5, " 9999 ");
+    text.replace(0, 2, "500"); // track 0, step 0: a cell outside the encoding
+    const QString path = Path(QStringLiteral("foreign.mia"));
+    ASSERT_TRUE(WriteBytes(path, text));
+
+    Open(path);
+
+    ASSERT_EQ(test.dialogs.warnings.size(), 1);
+    EXPECT_EQ(test.dialogs.messages, test.dialogs.warnings);
+    EXPECT_EQ(test.dialogs.warnings.front(),
+              QStringLiteral("Some values in \"%1\" were replaced: 1 note cell was out of range "
+                             "and has been cleared; the tempo 9999 was set to 300.\n\nSave "
+                             "writes the repaired song to the file.")
+                  .arg(path));
+    sample.NoteGrid[0][0] = EmptyCell;
+    sample.InstGrid[0][0] = 0;
+    sample.Tempo = MaxTempo;
+    EXPECT_TRUE(window.CurrentSong() == sample);
+    EXPECT_EQ(window.SongPath(), path);
+    EXPECT_TRUE(window.Document().Unsaved());
+
+    window.Menu().mSave->trigger();
+    EXPECT_TRUE(test.dialogs.fileDialogTitles.size() == 1) << "Save asks for no name";
+    EXPECT_EQ(ReadBytes(path), FormatProject(sample));
+    EXPECT_FALSE(window.Document().Unsaved());
+}
+
 // --- Save and Save as
 
 } // namespace

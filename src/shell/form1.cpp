@@ -38,6 +38,8 @@
 #include <QShortcut>
 #include <QToolButton>
 
+#include <iostream>
+
 // The icons are compiled into this library; a static library must register them itself.
 static void InitIconResources() {
     Q_INIT_RESOURCE(icons);
@@ -108,9 +110,16 @@ void Form1::StartUp(const Form1Options& options) {
     panel_->SetQuiet(true);
     appDir_ = options.appDir.endsWith(QLatin1Char('/')) ? options.appDir
                                                         : options.appDir + QLatin1Char('/');
-    devices_ = std::make_unique<DeviceChooser>(output_, [this](const std::string& text) {
-        dialogs_.ShowMessage(QString::fromStdString(text));
-    });
+    devices_ = std::make_unique<DeviceChooser>(
+        output_, [this](const std::string& text, const std::string& reason) {
+            // The box keeps its one line; why the device did not open goes to the terminal.
+            std::cerr << "tolvane-corlune: " << text;
+            if (!reason.empty()) {
+                std::cerr << " (" << reason << ')';
+            }
+            std::cerr << std::endl;
+            dialogs_.ShowMessage(QString::fromStdString(text));
+        });
     FillDeviceMenu();
     DeviceClick(0);
     sender_.MsgTrack = 0;

@@ -47,8 +47,9 @@ const char* const Usage =
     "  --version                   print the version and exit\n"
     "\n"
     "Environment: TOLVANE_SOUNDFONT (soundfont file), TOLVANE_AUDIO_DRIVER (a FluidSynth audio\n"
-    "driver: pulseaudio, pipewire, alsa, jack, file), TOLVANE_AUDIO_FILE (the file driver's\n"
-    "output), TOLVANE_MIDI_LOG (a file that receives every MIDI message sent).\n";
+    "driver: pipewire, pulseaudio, alsa, jack, oss or file; unset: pipewire, pulseaudio, alsa,\n"
+    "oss, the first that opens), TOLVANE_AUDIO_FILE (the file driver's output),\n"
+    "TOLVANE_MIDI_LOG (a file that receives every MIDI message sent).\n";
 
 std::string MidiLogPath() {
     const char* path = std::getenv("TOLVANE_MIDI_LOG");

@@ -210,6 +210,21 @@ TEST_F(CommandLineOpenTest, AnExistingProjectOpensAtStartUp) {
     EXPECT_FALSE(HasNoteOn(test.Synth()->Messages())) << "start-up auditions nothing";
 }
 
+TEST_F(CommandLineOpenTest, AProjectWithValuesReplacedOpensChangedWithAWarning) {
+    std::string text = FormatProject(SampleSong());
+    text.replace(0, 2, "500"); // track 0, step 0: a cell outside the encoding
+    const QString path = Write(QStringLiteral("foreign.mia"), text);
+
+    TestWindow test(TestWindowOptions::WithProject(path));
+
+    EXPECT_EQ(test.window->SongPath(), path);
+    EXPECT_TRUE(test.window->Document().Unsaved());
+    ASSERT_EQ(test.dialogs.warnings.size(), 1);
+    EXPECT_TRUE(test.dialogs.warnings.front().startsWith(
+        QStringLiteral("Some values in \"%1\" were replaced: 1 note cell was").arg(path)))
+        << test.dialogs.warnings.front().toStdString();
+}
+
 TEST_F(CommandLineOpenTest, AMissingOrDamagedProjectLeavesTheEmptySong) {
     struct Case {
         const char* name;

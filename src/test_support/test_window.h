@@ -22,6 +22,8 @@ namespace tolvane {
 class ScriptedDialogs : public Dialogs {
 public:
     QStringList messages;            // every message shown, in order
+    QStringList warnings;            // those of them shown with the warning icon...
+    QStringList warningDetails;      // ...and their detailed texts
     std::deque<bool> okAnswers;      // answers to AskOkCancel; OK when none is left
     std::deque<bool> restoreAnswers; // answers to AskRestoreDiscard; Discard when none is left
     std::deque<QString> fileNames;   // answers to the file dialogs; cancelled when none is left
@@ -29,6 +31,11 @@ public:
     QStringList fileDialogFilters;
 
     void ShowMessage(const QString& text) override { messages << text; }
+    void ShowWarning(const QString& text, const QString& detail) override {
+        messages << text;
+        warnings << text;
+        warningDetails << detail;
+    }
     bool AskOkCancel(const QString& text) override {
         messages << text;
         if (okAnswers.empty()) {
