@@ -42,7 +42,7 @@ foreach(line
         "Name=Tolvane Corlune Pro"
         "Exec=tolvane-corlune %f"
         "Icon=tolvane-corlune"
-        "MimeType=application/x-tolvane-corlune-project;"
+        "MimeType=application/x-tolvane-corlune-project;audio/midi;"
         "Categories=AudioVideo;Audio;Midi;Sequencer;")
     expect_line(${entry} "${line}")
 endforeach()

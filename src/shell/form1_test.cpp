@@ -69,6 +69,7 @@ TEST_F(Form1Test, MenusHoldEveryItemWithItsCaptionAndShortcut) {
         "&File >",
         "&File/&New\tCtrl+N",
         "&File/&Open\tCtrl+O",
+        "&File/&Import MIDI File...\tCtrl+I",
         "&File/-",
         "&File/&Save\tCtrl+S",
         "&File/Save as...",

@@ -25,6 +25,7 @@ public:
     QMenu* mFile;
     QAction* mNew;
     QAction* mOpen;
+    QAction* mImportMidi; // "Import MIDI File..."
     QAction* mSave;
     QAction* mSaveAs;
     QAction* mRecoverUnsaved;
