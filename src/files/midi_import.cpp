@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bitset>
 #include <compare>
 #include <cstddef>
 #include <optional>
@@ -254,10 +253,15 @@ std::vector<Group> MakeGroups(const MidiFile& file, const Gathered& g) {
             groups[groupOfChunk[g.Notes[n].On.Chunk]].Notes.push_back(n);
         }
     }
-    // Each group's notes in time order.
+    // Each group's notes in time order. The notes were gathered chunk by chunk in file order, so a
+    // group from one chunk is in time order already.
+    const auto earlier = [&g](std::uint32_t a, std::uint32_t b) {
+        return g.Notes[a].On < g.Notes[b].On;
+    };
     for (Group& group : groups) {
-        std::sort(group.Notes.begin(), group.Notes.end(),
-                  [&g](std::uint32_t a, std::uint32_t b) { return g.Notes[a].On < g.Notes[b].On; });
+        if (!std::is_sorted(group.Notes.begin(), group.Notes.end(), earlier)) {
+            std::sort(group.Notes.begin(), group.Notes.end(), earlier);
+        }
     }
     return groups;
 }
@@ -277,13 +281,19 @@ class Board {
 public:
     explicit Board(Song& song) : song_(song) {}
 
-    // Whether `track` holds no note at steps first..end - 1.
+    // Whether `track` holds no note at steps first..end - 1: a word of 64 steps at a time.
     bool Free(int track, int first, int end) const {
-        std::bitset<StepCount> steps;
-        steps.set();
-        steps >>= StepCount - (end - first);
-        steps <<= first;
-        return (taken_[track] & steps).none();
+        for (int s = first; s < end;) {
+            const int bit = s % WordSteps;
+            const int count = std::min(WordSteps - bit, end - s);
+            const std::uint64_t steps =
+                (count == WordSteps ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1) << bit;
+            if ((taken_[track][s / WordSteps] & steps) != 0) {
+                return false;
+            }
+            s += count;
+        }
+        return true;
     }
 
     // Rows: 127 - key; every cell of the note carries its instrument.
@@ -292,15 +302,20 @@ public:
         for (int s = first; s < end; ++s) {
             song_.NoteGrid[track][s] = s == first ? StartCell(row) : ContinuationCell(row);
             song_.InstGrid[track][s] = static_cast<Cell>(instrument);
-            taken_[track].set(s);
+            taken_[track][s / WordSteps] |= std::uint64_t{1} << (s % WordSteps);
         }
     }
 
-    bool Holds(int track) const { return taken_[track].any(); }
+    bool Holds(int track) const {
+        return std::any_of(taken_[track].begin(), taken_[track].end(),
+                           [](std::uint64_t word) { return word != 0; });
+    }
 
 private:
+    static constexpr int WordSteps = 64;
     Song& song_;
-    std::array<std::bitset<StepCount>, TrackCount> taken_{};
+    std::array<std::array<std::uint64_t, (StepCount + WordSteps - 1) / WordSteps>, TrackCount>
+        taken_{};
 };
 
 // Which track a note of `group` over steps first..end - 1 goes on: its group's track when that is

@@ -44,6 +44,9 @@ public:
     // Reads one track chunk's data, bytes [begin, end), into `track`; false with `error` set when
     // the chunk lies.
     bool ReadTrack(std::size_t begin, std::size_t end, MidiTrack& track, std::string& error) {
+        // The shortest event, a delta time and one data byte in running status, takes two bytes;
+        // most take three or more.
+        track.Events.reserve((end - begin) / 3);
         std::size_t at = begin;
         std::uint64_t tick = 0;
         std::uint8_t running = 0;
@@ -59,7 +62,7 @@ public:
             }
             MidiEvent event;
             event.Tick = tick;
-            event.Offset = static_cast<std::uint32_t>(at);
+            const std::size_t eventAt = at;
             std::uint8_t status = bytes_[at];
             if (status < 0x80) {
                 if (running == 0) {
@@ -73,28 +76,28 @@ public:
             event.Status = status;
             if (status < SysExStatus) {
                 running = status;
-                if (!ReadChannelData(at, end, event, error)) {
+                if (!ReadChannelData(at, end, eventAt, event, error)) {
                     return false;
                 }
             } else if (status == SysExStatus || status == SysExEscapeStatus) {
-                if (!ReadVariableData(at, end, event, "system exclusive message", error)) {
+                if (!ReadVariableData(at, end, eventAt, event, "system exclusive message", error)) {
                     return false;
                 }
             } else if (status == MetaStatus) {
                 if (at >= end) {
-                    error = At(event.Offset) +
+                    error = At(eventAt) +
                             "a meta event without its type: its track chunk "
                             "ends at byte " +
                             std::to_string(end);
                     return false;
                 }
                 event.Data1 = bytes_[at++];
-                if (!ReadVariableData(at, end, event, "meta event", error)) {
+                if (!ReadVariableData(at, end, eventAt, event, "meta event", error)) {
                     return false;
                 }
             } else {
-                error = At(event.Offset) + "the status byte " + Hex(status) +
-                        " cannot stand in a MIDI file";
+                error =
+                    At(eventAt) + "the status byte " + Hex(status) + " cannot stand in a MIDI file";
                 return false;
             }
             track.Events.push_back(event);
@@ -130,10 +133,11 @@ private:
         return false;
     }
 
-    bool ReadChannelData(std::size_t& at, std::size_t end, MidiEvent& event, std::string& error) {
+    bool ReadChannelData(std::size_t& at, std::size_t end, std::size_t eventAt, MidiEvent& event,
+                         std::string& error) {
         const int count = DataBytesOf(event.Status);
         if (end - at < static_cast<std::size_t>(count)) {
-            error = At(event.Offset) + "an event without its data: its track chunk ends at byte " +
+            error = At(eventAt) + "an event without its data: its track chunk ends at byte " +
                     std::to_string(end);
             return false;
         }
@@ -149,14 +153,14 @@ private:
         return true;
     }
 
-    bool ReadVariableData(std::size_t& at, std::size_t end, MidiEvent& event, const char* what,
-                          std::string& error) {
+    bool ReadVariableData(std::size_t& at, std::size_t end, std::size_t eventAt, MidiEvent& event,
+                          const char* what, std::string& error) {
         std::uint32_t length = 0;
         if (!ReadQuantity(at, end, length, error)) {
             return false;
         }
         if (end - at < length) {
-            error = At(event.Offset) + "a " + what + " of " + std::to_string(length) +
+            error = At(eventAt) + "a " + what + " of " + std::to_string(length) +
                     " bytes, but its track chunk ends at byte " + std::to_string(end);
             return false;
         }

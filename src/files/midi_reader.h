@@ -18,12 +18,11 @@ inline constexpr std::uint8_t SetTempoType = 0x51;
 // One event of a track chunk. Running status is resolved: every channel message carries its own
 // status byte.
 struct MidiEvent {
-    std::uint64_t Tick = 0;   // from the chunk's start
-    std::uint32_t Offset = 0; // where the event's status (or its first data byte) lies in the file
-    std::uint8_t Status = 0;  // 0x80..0xEF a channel message, 0xF0 or 0xF7 system exclusive,
-                              // 0xFF a meta event
-    std::uint8_t Data1 = 0;   // a channel message's first data byte; a meta event's type
-    std::uint8_t Data2 = 0;   // a channel message's second data byte (0 for those with one)
+    std::uint64_t Tick = 0;       // from the chunk's start
+    std::uint8_t Status = 0;      // 0x80..0xEF a channel message, 0xF0 or 0xF7 system exclusive,
+                                  // 0xFF a meta event
+    std::uint8_t Data1 = 0;       // a channel message's first data byte; a meta event's type
+    std::uint8_t Data2 = 0;       // a channel message's second data byte (0 for those with one)
     std::uint32_t DataOffset = 0; // system exclusive and meta events: their data in the file
     std::uint32_t DataLength = 0;
 };
