@@ -87,13 +87,14 @@ def import_rows(figures):
              "load of its project (%s) %s" % (kib("densest_mia_bytes"),
                                                micro(figures["load_densest_s"])),
              "%.1f x" % (figures["import_densest_s"] / figures["load_densest_s"]))]
-    label = "Import a %.1f MB MIDI file (16 tracks, controllers, %d notes)" % (
-        figures["large_bytes"] / 1e6, figures["large_notes"])
+    label = "Import a %.1f MiB MIDI file (16 tracks, controllers, %d notes)" % (
+        figures["large_bytes"] / 2**20, figures["large_notes"])
     for peer, name in (("mido_large_s", "mido parses it"), ("midicsv_large_s", "midicsv converts it")):
         if figures[peer] > 0:
             rows.append((label, micro(figures["import_large_s"]),
                          "%s in %s" % (name, micro(figures[peer])),
                          "%.3f x" % (figures["import_large_s"] / figures[peer])))
+            label = "… the same file"
     return rows
 
 
