@@ -16,7 +16,9 @@ constexpr int KeyCount = 128;
 constexpr int FirstPercussionKey = 35;
 constexpr int LastPercussionKey = 81;
 constexpr int PercussionKeyToInstrument = 93;
-static_assert(PercussionKey(FirstPercussionInstrument) == FirstPercussionKey);
+static_assert(FirstPercussionKey + PercussionKeyToInstrument == FirstPercussionInstrument &&
+              PercussionKey(FirstPercussionInstrument) == FirstPercussionKey &&
+              LastPercussionKey + PercussionKeyToInstrument == InstrumentCount - 1);
 constexpr int PlayVelocity = 127; // what play and the export strike every note with
 constexpr std::uint32_t DefaultMicrosPerQuarter = 60'000'000 / DefaultTempo;
 
