@@ -147,10 +147,12 @@ Gathered Gather(const MidiFile& file, MidiImportReport& report) {
             default:
                 if (e.Status == SysExStatus || e.Status == SysExEscapeStatus) {
                     ++report.SystemExclusive;
-                } else if (e.Status == MetaStatus && e.Data1 == SetTempoType && e.DataLength >= 3) {
+                } else if (e.Status == MetaStatus && e.Data1 == SetTempoType) {
                     const auto data = file.DataOf(e);
-                    g.Tempos.push_back({place, std::uint32_t{data[0]} << 16 |
-                                                   std::uint32_t{data[1]} << 8 | data[2]});
+                    if (data.size() >= 3) {
+                        g.Tempos.push_back({place, std::uint32_t{data[0]} << 16 |
+                                                       std::uint32_t{data[1]} << 8 | data[2]});
+                    }
                 }
                 break;
             }
@@ -402,11 +404,15 @@ void LayOut(const MidiFile& file, const Gathered& g, const std::vector<Group>& g
 }
 
 std::string Grouped(int number) {
-    std::string digits = std::to_string(number);
-    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) {
-        digits.insert(static_cast<std::size_t>(at), ",");
+    const std::string digits = std::to_string(number);
+    std::string text;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) {
+            text += ',';
+        }
+        text += digits[i];
     }
-    return digits;
+    return text;
 }
 
 std::string Count(int number, const char* one, const char* many) {

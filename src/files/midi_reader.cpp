@@ -1,8 +1,10 @@
 #include "files/midi_reader.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
@@ -155,6 +157,7 @@ private:
 
     bool ReadVariableData(std::size_t& at, std::size_t end, std::size_t eventAt, MidiEvent& event,
                           const char* what, std::string& error) {
+        const std::size_t lengthAt = at;
         std::uint32_t length = 0;
         if (!ReadQuantity(at, end, length, error)) {
             return false;
@@ -164,8 +167,7 @@ private:
                     " bytes, but its track chunk ends at byte " + std::to_string(end);
             return false;
         }
-        event.DataOffset = static_cast<std::uint32_t>(at);
-        event.DataLength = length;
+        event.LengthAt = static_cast<std::uint32_t>(lengthAt);
         at += length;
         return true;
     }
@@ -178,6 +180,19 @@ MidiReadResult Refused(std::string reason) {
 }
 
 } // namespace
+
+std::span<const std::uint8_t> MidiFile::DataOf(const MidiEvent& event) const {
+    std::size_t at = event.LengthAt;
+    std::uint32_t length = 0;
+    for (int i = 0; i < MaxQuantityBytes; ++i) {
+        const std::uint8_t byte = Bytes[at++];
+        length = length << 7 | (byte & 0x7Fu);
+        if ((byte & 0x80) == 0) {
+            break;
+        }
+    }
+    return std::span<const std::uint8_t>(Bytes).subspan(at, length);
+}
 
 MidiReadResult ParseMidi(std::vector<std::uint8_t> bytes) {
     if (bytes.size() > MaxMidiFileBytes) {
@@ -259,6 +274,10 @@ MidiReadResult ReadMidiFile(const std::string& path) {
         return Refused(std::generic_category().message(errno));
     }
     std::vector<std::uint8_t> bytes;
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && status.st_size > 0) {
+        bytes.reserve(std::min(static_cast<std::size_t>(status.st_size), MaxMidiFileBytes + 1));
+    }
     std::uint8_t buffer[1 << 16];
     for (;;) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);

@@ -15,17 +15,19 @@ inline constexpr std::uint8_t MetaStatus = 0xFF;
 inline constexpr std::uint8_t EndOfTrackType = 0x2F;
 inline constexpr std::uint8_t SetTempoType = 0x51;
 
-// One event of a track chunk. Running status is resolved: every channel message carries its own
-// status byte.
+// One event of a track chunk, in 16 bytes. Running status is resolved: every channel message
+// carries its own status byte.
 struct MidiEvent {
-    std::uint64_t Tick = 0;       // from the chunk's start
-    std::uint8_t Status = 0;      // 0x80..0xEF a channel message, 0xF0 or 0xF7 system exclusive,
-                                  // 0xFF a meta event
-    std::uint8_t Data1 = 0;       // a channel message's first data byte; a meta event's type
-    std::uint8_t Data2 = 0;       // a channel message's second data byte (0 for those with one)
-    std::uint32_t DataOffset = 0; // system exclusive and meta events: their data in the file
-    std::uint32_t DataLength = 0;
+    std::uint64_t Tick = 0;     // from the chunk's start
+    std::uint8_t Status = 0;    // 0x80..0xEF a channel message, 0xF0 or 0xF7 system exclusive,
+                                // 0xFF a meta event
+    std::uint8_t Data1 = 0;     // a channel message's first data byte; a meta event's type
+    std::uint8_t Data2 = 0;     // a channel message's second data byte (0 for those with one)
+    std::uint32_t LengthAt = 0; // system exclusive and meta events: where their length lies in
+                                // the file, a variable-length quantity followed by their data
 };
+
+static_assert(sizeof(MidiEvent) == 16);
 
 struct MidiTrack {
     std::uint32_t Offset = 0; // of the chunk's "MTrk"
@@ -38,11 +40,10 @@ struct MidiFile {
     int Format = 0;
     int Division = 0;                // ticks per quarter note, 1..32767
     std::vector<MidiTrack> Tracks;   // the track chunks in file order; other chunks are skipped
-    std::vector<std::uint8_t> Bytes; // the whole file, which the events' data offsets point into
+    std::vector<std::uint8_t> Bytes; // the whole file, which the events' data lie in
 
-    std::span<const std::uint8_t> DataOf(const MidiEvent& event) const {
-        return std::span<const std::uint8_t>(Bytes).subspan(event.DataOffset, event.DataLength);
-    }
+    // The data of a system exclusive or meta event.
+    std::span<const std::uint8_t> DataOf(const MidiEvent& event) const;
 };
 
 struct MidiReadResult {
