@@ -77,6 +77,27 @@ def file_rows(results):
     return rows
 
 
+def import_rows(figures):
+    """MIDI import against loading the same song as a project, and against the peers."""
+    def kib(name):
+        return "%.0f KiB" % (figures[name] / 1024)
+
+    rows = [("Import the densest song's MIDI export (%s)" % kib("densest_mid_bytes"),
+             micro(figures["import_densest_s"]),
+             "load of its project (%s) %s" % (kib("densest_mia_bytes"),
+                                               micro(figures["load_densest_s"])),
+             "%.1f x" % (figures["import_densest_s"] / figures["load_densest_s"]))]
+    label = "Import a %.1f MiB MIDI file (16 tracks, controllers, %d notes)" % (
+        figures["large_bytes"] / 2**20, figures["large_notes"])
+    for peer, name in (("mido_large_s", "mido parses it"), ("midicsv_large_s", "midicsv converts it")):
+        if figures[peer] > 0:
+            rows.append((label, micro(figures["import_large_s"]),
+                         "%s in %s" % (name, micro(figures[peer])),
+                         "%.3f x" % (figures["import_large_s"] / figures[peer])))
+            label = "… the same file"
+    return rows
+
+
 PLAYBACK_LINE = re.compile(r"^(\S.*?)\s+steps\s+(\d+)\s+lateness ms: median\s+(-?[\d.]+)\s+"
                            r"p99\s+(-?[\d.]+)\s+max\s+(-?[\d.]+)")
 CPU_LINE = re.compile(r"play thread CPU .* = ([\d.]+) s per minute")
@@ -160,6 +181,9 @@ def main():
 
     board, board_rss = google_benchmark(os.path.join(build, "bench", "bench_board"), min_time)
     files, files_rss = google_benchmark(os.path.join(build, "bench", "bench_files"), min_time)
+    import_output, _ = run([os.path.join(build, "bench", "bench_import")]
+                           + (["--quick"] if options.quick else []), "bench_import")
+    imports = json.loads(import_output)
     playback_args = ["--only", "loop,idle,r1,r2"] + (["--steps", "60"] if options.quick else [])
     playback, playback_rss = run([os.path.join(build, "bench", "bench_playback")] + playback_args,
                                  "bench_playback")
@@ -170,8 +194,8 @@ def main():
                              "3" if options.quick else "7"], "bench_startup.py")
     startup = json.loads(startup_output)
 
-    rows = (draw_board_rows(board) + file_rows(files) + playback_rows(playback)
-            + drift_rows(drift))
+    rows = (draw_board_rows(board) + file_rows(files) + import_rows(imports)
+            + playback_rows(playback) + drift_rows(drift))
     rows.append(("Start-up until the board is on the screen (median of %d)"
                  % len(startup["startup_ms"]), "%.0f ms" % statistics.median(startup["startup_ms"]),
                  "", ""))

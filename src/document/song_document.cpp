@@ -81,6 +81,14 @@ LoadResult SongDocument::Recover(const std::string& path) {
     return loaded;
 }
 
+MidiImportResult SongDocument::ImportMidi(const std::string& path) {
+    MidiImportResult imported = ImportMidiFile(path);
+    if (imported.song) {
+        Replace(*imported.song, std::string(), true);
+    }
+    return imported;
+}
+
 WriteResult SongDocument::Save(const std::string& path) {
     WriteResult written = SaveProject(path, song_);
     if (written) {

@@ -2,6 +2,7 @@
 
 #include "document/song_history.h"
 #include "files/atomic_file.h"
+#include "files/midi_import.h"
 #include "files/project_file.h"
 #include "song/song.h"
 
@@ -79,6 +80,10 @@ public:
     // Reads a kept copy of an unsaved song at `path` and puts it in place of the song as an
     // untitled song not yet saved, with no history. A refused copy leaves everything as it was.
     LoadResult Recover(const std::string& path);
+
+    // Imports the MIDI file at `path` and puts it in place of the song as an untitled song not yet
+    // saved, with no history. A refused file leaves everything as it was.
+    MidiImportResult ImportMidi(const std::string& path);
 
     // Writes the song to `path`; on success it is the song of `path` with nothing unsaved.
     WriteResult Save(const std::string& path);

@@ -1,5 +1,7 @@
 #include "document/song_document.h"
 
+#include "files/midi_export.h"
+
 #include "test_support/note_fixtures.h"
 #include "test_support/scratch_folder.h"
 
@@ -137,6 +139,36 @@ TEST_F(SongDocumentTest, ARecoveredCopyIsUntitledAndUnsaved) {
     EXPECT_TRUE(document.Untitled());
     EXPECT_TRUE(document.Unsaved());
     EXPECT_FALSE(document.History().CanUndo());
+}
+
+TEST_F(SongDocumentTest, AnImportedSongIsUntitledAndUnsavedWithoutHistory) {
+    Song exported;
+    PutNote(exported, 2, 50, 8, 11, 33);
+    exported.TrackInst[2] = 33;
+    exported.Tempo = 75;
+    ASSERT_TRUE(ExportMidi(folder / "song.mid", exported, TrackSet{}));
+    ASSERT_TRUE(document.Save(folder / "song.mia"));
+    DrawNote(4);
+    announced = 0;
+
+    const MidiImportResult imported = document.ImportMidi(folder / "song.mid");
+    ASSERT_TRUE(imported.song);
+    EXPECT_EQ(imported.report.NotesImported, 1);
+    EXPECT_EQ(document.Current(), exported);
+    EXPECT_TRUE(document.Untitled());
+    EXPECT_TRUE(document.Unsaved());
+    EXPECT_FALSE(document.History().CanUndo());
+    EXPECT_EQ(announced, 1);
+
+    // A track chunk that claims 9 bytes and holds none.
+    WriteBytes(folder / "broken.mid", std::string("MThd\0\0\0\6\0\1\0\1\0\x60MTrk\0\0\0\x09", 22));
+    DrawNote(5);
+    const Song before = document.Current();
+    const MidiImportResult refused = document.ImportMidi(folder / "broken.mid");
+    EXPECT_FALSE(refused.song);
+    EXPECT_NE(refused.error.find("byte 14"), std::string::npos) << refused.error;
+    EXPECT_EQ(document.Current(), before);
+    EXPECT_TRUE(document.History().CanUndo());
 }
 
 TEST_F(SongDocumentTest, AFileWithoutTempoKeepsTheCurrentTempo) {

@@ -1,5 +1,8 @@
 #include "files/file_paths.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace tolvane {
 namespace {
 
@@ -48,6 +51,23 @@ std::optional<std::string> ProjectPathArgument(const std::vector<std::string>& a
         return std::nullopt;
     }
     return std::string(path);
+}
+
+std::optional<std::string> MidiImportPath(std::string_view chosen) {
+    if (Cancelled(chosen, ".mid")) {
+        return std::nullopt;
+    }
+    return std::string(chosen);
+}
+
+bool IsMidiFileName(std::string_view name) {
+    const auto endsWith = [name](std::string_view suffix) {
+        return name.size() >= suffix.size() &&
+               std::equal(
+                   suffix.begin(), suffix.end(), name.end() - suffix.size(),
+                   [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+    };
+    return endsWith(".mid") || endsWith(".midi");
 }
 
 } // namespace tolvane

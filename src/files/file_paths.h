@@ -27,4 +27,11 @@ std::optional<std::string> MidiExportPath(std::string_view chosen);
 // it is empty.
 std::optional<std::string> ProjectPathArgument(const std::vector<std::string>& arguments);
 
+// MIDI import: nothing when the name is empty or still ends with "*.mid"; otherwise the name as
+// given.
+std::optional<std::string> MidiImportPath(std::string_view chosen);
+
+// A name that a MIDI file goes by: ending in ".mid" or ".midi", in any case ("SONG.MID").
+bool IsMidiFileName(std::string_view name);
+
 } // namespace tolvane

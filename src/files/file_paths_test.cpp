@@ -73,5 +73,24 @@ TEST(FilePathsTest, CommandLineArgument) {
     }
 }
 
+TEST(FilePathsTest, ImportTakesTheNameAsGiven) {
+    Check(MidiImportPath, {
+                              {"song.mid", "song.mid"},
+                              {"song.midi", "song.midi"},
+                              {"song", "song"},
+                              {"", std::nullopt},
+                              {"*.mid", std::nullopt},
+                          });
+}
+
+TEST(FilePathsTest, MidiFileNames) {
+    for (const char* name : {"song.mid", "song.midi", "SONG.MID", "a.Midi", "/x/.mid"}) {
+        EXPECT_TRUE(IsMidiFileName(name)) << name;
+    }
+    for (const char* name : {"song.mia", "song.mid.mia", "mid", "songmid", "song.midis", ""}) {
+        EXPECT_FALSE(IsMidiFileName(name)) << name;
+    }
+}
+
 } // namespace
 } // namespace tolvane

@@ -161,7 +161,8 @@ TEST_F(CommandLineTest, HelpAndVersion) {
     EXPECT_TRUE(ExitedWith(help, 0));
     EXPECT_TRUE(help.out.startsWith(QStringLiteral("Usage: tolvane-corlune")))
         << help.out.toStdString();
-    for (const char* option : {"--export-midi", "--play", "--device", "--version"}) {
+    for (const char* option :
+         {"--export-midi", "--import-midi", "--play", "--device", "--version"}) {
         EXPECT_TRUE(help.out.contains(QLatin1String(option))) << option;
     }
     // Every audio driver the README lists, and the order of the automatic choice.
@@ -184,6 +185,7 @@ TEST_F(CommandLineTest, AnUnknownOptionOrAWrongCountGivesTheUsage) {
         {QStringLiteral("--export-midi"), QStringLiteral("out.mid")},
         {QStringLiteral("--export-midi"), QStringLiteral("a"), QStringLiteral("b"),
          QStringLiteral("c")},
+        {QStringLiteral("--import-midi"), QStringLiteral("in.mid")},
         {QStringLiteral("--play")},
         {QStringLiteral("--play"), QStringLiteral("a.mia"), QStringLiteral("--loud"),
          QStringLiteral("1")},
@@ -260,6 +262,59 @@ TEST_F(CommandLineTest, AFailedExportSaysWhyInOneLineAndKeepsTheOldFile) {
     }
     EXPECT_TRUE(QFileInfo(Path(QStringLiteral("taken.mid/inside"))).isDir());
     EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("no folder"))));
+}
+
+// --- MIDI import without a window
+
+TEST_F(CommandLineTest, ImportMidiWritesTheProjectAndPrintsTheReport) {
+    // The export of a song: it comes back whole, so the report is one line.
+    std::vector<std::uint8_t> image = BuildMidiFile(ExportSong(), TrackSet{});
+    const QString in = Path(QStringLiteral("in.mid"));
+    WriteBytes(in, std::string(image.begin(), image.end()));
+    const QString out = Path(QStringLiteral("out.mia"));
+    WriteBytes(out, std::string(100000, 'x')); // a larger file is replaced whole
+
+    const Outcome outcome = Run({QStringLiteral("--import-midi"), in, out});
+
+    EXPECT_TRUE(ExitedWith(outcome, 0));
+    EXPECT_EQ(outcome.out, QStringLiteral("Imported 4 of 4 notes on 3 tracks at 97 BPM.\n"));
+    EXPECT_TRUE(outcome.err.isEmpty()) << outcome.err.toStdString();
+    const std::optional<std::string> project = ReadBytes(out);
+    ASSERT_TRUE(project);
+    const LoadResult loaded = ParseProject(*project, DefaultTempo);
+    ASSERT_TRUE(loaded.song);
+    EXPECT_TRUE(BuildMidiFile(*loaded.song, TrackSet{}) == image);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files),
+              (QStringList{QStringLiteral("in.mid"), QStringLiteral("out.mia")}));
+}
+
+TEST_F(CommandLineTest, AFailedImportSaysWhyInOneLineAndKeepsTheOldFile) {
+    const QString lying = Path(QStringLiteral("lying.mid"));
+    WriteBytes(lying, std::string("MThd\0\0\0\6\0\0\0\1\0\x60MTrk\0\0\0\x09", 22));
+    const QString good = Path(QStringLiteral("good.mid"));
+    const std::vector<std::uint8_t> image = BuildMidiFile(ExportSong(), TrackSet{});
+    WriteBytes(good, std::string(image.begin(), image.end()));
+    const QString out = Path(QStringLiteral("old.mia"));
+    const std::string old = "the old file";
+    WriteBytes(out, old);
+    const QString noFolder = Path(QStringLiteral("no folder/out.mia"));
+
+    struct Case {
+        QString in;
+        QString out;
+        QStringList words;
+    };
+    const Case cases[] = {
+        {Path(QStringLiteral("missing.mid")), out, {QStringLiteral("No such file")}},
+        {lying, out, {lying, QStringLiteral("byte 14")}},
+        {good, noFolder, {noFolder, QStringLiteral("No such file")}},
+    };
+    for (const Case& c : cases) {
+        const Outcome outcome = Run({QStringLiteral("--import-midi"), c.in, c.out});
+        EXPECT_TRUE(FailedWithOneLine(outcome, c.words)) << c.in.toStdString();
+        EXPECT_TRUE(outcome.out.isEmpty());
+        EXPECT_EQ(ReadBytes(out), old);
+    }
 }
 
 // --- Play without a window

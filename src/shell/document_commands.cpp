@@ -2,6 +2,7 @@
 
 #include "document/song_document.h"
 #include "files/file_paths.h"
+#include "files/midi_import.h"
 #include "shell/dialogs.h"
 #include "shell/song_recovery.h"
 
@@ -158,6 +159,36 @@ bool DocumentCommands::Recover(const QString& path) {
     recoveredFrom_.clear();
     window_.ShowReplacedSong();
     return true;
+}
+
+void DocumentCommands::ImportMidiFile() {
+    const QString chosen = dialogs_.AskOpenFileName(QStringLiteral("Import MIDI File"),
+                                                    QStringLiteral("MIDI File (*.mid *.midi)"),
+                                                    QStringLiteral("*.mid"));
+    if (const std::optional<std::string> path = MidiImportPath(chosen.toStdString())) {
+        ImportMidi(FromStd(*path));
+    }
+}
+
+// Only a file read whole replaces the song on screen; the report follows the new song's display.
+bool DocumentCommands::ImportMidi(const QString& path) {
+    const MidiImportResult imported = document_.ImportMidi(path.toStdString());
+    if (!imported.song) {
+        dialogs_.ShowMessage(
+            QStringLiteral("Could not import %1: %2").arg(Quoted(path), FromStd(imported.error)));
+        return false;
+    }
+    recoveredFrom_.clear();
+    window_.ShowReplacedSong();
+    dialogs_.ShowMessage(FromStd(ReportText(imported.report)));
+    return true;
+}
+
+bool DocumentCommands::OpenFromCommandLine(const QString& path) {
+    if (!IsMidiFileName(path.toStdString())) {
+        return OpenExisting(path);
+    }
+    return QFileInfo(path).isFile() && ImportMidi(path);
 }
 
 } // namespace tolvane

@@ -64,6 +64,18 @@ private:
     Window window_;
     SongRecovery* recovery_ = nullptr;
     QString recoveredFrom_; // the closed session's copy the song on screen came from
+
+public:
+    // File > Import MIDI File...: asks for a MIDI file and imports it.
+    void ImportMidiFile();
+    // Imports the MIDI file at `path` in place of the song on screen, as an untitled song not yet
+    // saved with no history, and shows the import's report when it changed, dropped or left out
+    // anything; a refused file is reported with its reason and the song stays. Not during play.
+    // Returns whether the song was replaced.
+    bool ImportMidi(const QString& path);
+    // The file named on the command line, when a file of that name exists: a MIDI file (".mid",
+    // ".midi") is imported, anything else opened as a project.
+    bool OpenFromCommandLine(const QString& path);
 };
 
 } // namespace tolvane

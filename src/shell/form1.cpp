@@ -144,7 +144,7 @@ void Form1::StartUp(const Form1Options& options) {
     board_->FillSideBar();
     board_->Redraw();
     if (!options.commandLinePath.isEmpty()) {
-        commands_->OpenExisting(options.commandLinePath);
+        commands_->OpenFromCommandLine(options.commandLinePath);
     }
     panel_->SetQuiet(false);
     StartRecovery(options.dataDir, options.commandLinePath.isEmpty());
@@ -205,6 +205,7 @@ void Form1::ConnectMenu() {
     const std::pair<QAction*, std::function<void()>> items[] = {
         {m.mNew, [this] { mNewClick(); }},
         {m.mOpen, [this] { commands_->Open(); }},
+        {m.mImportMidi, [this] { commands_->ImportMidiFile(); }},
         {m.mSave, [this] { commands_->Save(); }},
         {m.mSaveAs, [this] { commands_->SaveAs(); }},
         {m.mExporttoMidi, [this] { commands_->ExportMidi(edit_.Hidden); }},
@@ -323,8 +324,8 @@ void Form1::LockControls(bool locked) {
         control->setEnabled(!locked);
     }
     const MainMenu& m = *menu_;
-    for (QAction* item :
-         {m.mNew, m.mOpen, m.mSave, m.mSaveAs, m.mExporttoMidi, m.mFlipNotes, m.mReverseNotes}) {
+    for (QAction* item : {m.mNew, m.mOpen, m.mImportMidi, m.mSave, m.mSaveAs, m.mExporttoMidi,
+                          m.mFlipNotes, m.mReverseNotes}) {
         item->setEnabled(!locked);
     }
     UpdateMenus();

@@ -45,7 +45,7 @@ struct Form1Options {
     QString appDir;          // the program's folder
     QString configDir;       // the user's configuration folder, for settings the program's
                              // folder cannot hold
-    QString commandLinePath; // the project named on the command line, or empty
+    QString commandLinePath; // the project or MIDI file named on the command line, or empty
     QString keyStorePath;    // where the system information program's keys are kept
     QString dataDir;         // where copies of the unsaved song are kept; none when empty
     // The time of play; none: the steady clock.

@@ -69,6 +69,7 @@ TEST_F(Form1Test, MenusHoldEveryItemWithItsCaptionAndShortcut) {
         "&File >",
         "&File/&New\tCtrl+N",
         "&File/&Open\tCtrl+O",
+        "&File/&Import MIDI File...\tCtrl+I",
         "&File/Recent Projects >", // disabled while it lists nothing
         "&File/Recent Projects/-",
         "&File/Recent Projects/Clear List",

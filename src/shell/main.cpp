@@ -1,5 +1,6 @@
 #include "files/export_command.h"
 #include "files/file_paths.h"
+#include "files/import_command.h"
 #include "files/project_file.h"
 #include "midi/midi_output.h"
 #include "midi/synth_settings.h"
@@ -31,13 +32,17 @@
 namespace {
 
 const char* const Usage =
-    "Usage: tolvane-corlune [SONG.mia]\n"
+    "Usage: tolvane-corlune [SONG.mia | SONG.mid]\n"
     "       tolvane-corlune --export-midi OUT.mid SONG.mia\n"
+    "       tolvane-corlune --import-midi IN.mid OUT.mia\n"
     "       tolvane-corlune --play SONG.mia [--device N] [--loop FROM TO --times N]\n"
     "A step sequencer for General MIDI sound sources.\n"
     "\n"
     "  SONG.mia                    open this project in the window\n"
+    "  SONG.mid                    import this MIDI file (.mid, .midi) in the window\n"
     "  --export-midi OUT.mid SONG  write SONG as a Standard MIDI File, without a window\n"
+    "  --import-midi IN.mid OUT    import the MIDI file IN.mid and save it as the project OUT,\n"
+    "                              without a window; prints what was kept and what changed\n"
     "  --play SONG                 play SONG from its start to its end, without a window;\n"
     "                              Ctrl+C stops it\n"
     "  --device N                  the MIDI device to play on, numbered as in the MIDI Device\n"
@@ -176,6 +181,13 @@ int main(int argc, char* argv[]) {
                 return 2;
             }
             return tolvane::RunExportCommand(arguments[1], arguments[2], std::cerr);
+        }
+        if (first == "--import-midi") {
+            if (arguments.size() != 3) {
+                std::fputs(Usage, stderr);
+                return 2;
+            }
+            return tolvane::RunImportCommand(arguments[1], arguments[2], std::cout, std::cerr);
         }
         if (first == "--play") {
             const tolvane::ParsedPlayArguments parsed =

@@ -29,6 +29,8 @@ void MainMenu::BuildFileAndEditMenus(QMenuBar* bar) {
     mNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     mOpen = mFile->addAction(QStringLiteral("&Open"));
     mOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    mImportMidi = mFile->addAction(QStringLiteral("&Import MIDI File..."));
+    mImportMidi->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
     mRecentProjects = mFile->addMenu(QStringLiteral("Recent Projects"));
     mFile->addSeparator();
     mSave = mFile->addAction(QStringLiteral("&Save"));

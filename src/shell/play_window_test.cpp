@@ -69,6 +69,7 @@ std::vector<QString> LockedByPlay() {
         "TransposeBut_1 disabled",
         "TransposeFrame disabled",
         "menu &Export/&MIDI File... disabled",
+        "menu &File/&Import MIDI File... disabled",
         "menu &File/&New disabled",
         "menu &File/&Open disabled",
         "menu &File/&Save disabled",

@@ -1,19 +1,29 @@
 #!/usr/bin/env bash
-# Builds the project reader's fuzz target with clang's libFuzzer, outside the gcc test build.
+# Builds the fuzz targets with clang's libFuzzer, outside the gcc test build: the project reader
+# and the MIDI file reader with the import.
 #   tools/fuzz/build.sh [build-dir]        (default: build/fuzz)
-# Then run it on a copy of the seeds, for example:
+# Then run one on a copy of its seeds, for example:
 #   mkdir -p build/fuzz/corpus && cp tools/fuzz/seeds/* build/fuzz/corpus/
 #   build/fuzz/project_reader_fuzz build/fuzz/corpus -max_total_time=240
+#   mkdir -p build/fuzz/midi-corpus && cp tools/fuzz/midi_seeds/* build/fuzz/midi-corpus/
+#   build/fuzz/midi_reader_fuzz build/fuzz/midi-corpus -max_total_time=240
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 out="${1:-$root/build/fuzz}"
 mkdir -p "$out"
 cxx="$(command -v clang++-14 || command -v clang++)"
-"$cxx" -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-    -I"$root/src" \
+flags=(-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
+       -I"$root/src")
+song=("$root/src/song/song.cpp" "$root/src/song/track_stepper.cpp")
+"$cxx" "${flags[@]}" \
     "$root/tools/fuzz/project_reader_fuzz.cpp" \
     "$root/src/files/project_file.cpp" "$root/src/files/atomic_file.cpp" \
-    "$root/src/files/midi_export.cpp" \
-    "$root/src/song/song.cpp" "$root/src/song/track_stepper.cpp" \
+    "$root/src/files/midi_export.cpp" "${song[@]}" \
     -o "$out/project_reader_fuzz"
 echo "$out/project_reader_fuzz"
+"$cxx" "${flags[@]}" \
+    "$root/tools/fuzz/midi_reader_fuzz.cpp" \
+    "$root/src/files/midi_reader.cpp" "$root/src/files/midi_import.cpp" \
+    "$root/src/files/midi_export.cpp" "$root/src/files/atomic_file.cpp" "${song[@]}" \
+    -o "$out/midi_reader_fuzz"
+echo "$out/midi_reader_fuzz"

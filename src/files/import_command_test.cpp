@@ -1,0 +1,63 @@
+#include "files/import_command.h"
+
+#include "files/midi_export.h"
+#include "files/project_file.h"
+#include "test_support/note_fixtures.h"
+#include "test_support/scratch_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace tolvane {
+namespace {
+
+TEST(ImportCommandTest, WritesTheProjectAndPrintsTheReport) {
+    ScratchFolder folder;
+    WriteBytes(folder / "song.mid", Golden("one-note-track0-row67-steps0-3.mid"));
+    std::ostringstream report;
+    std::ostringstream err;
+    EXPECT_EQ(RunImportCommand(folder / "song.mid", folder / "out.mia", report, err), 0);
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(report.str(), "Imported 1 of 1 note on 1 track at 120 BPM.\n");
+    const LoadResult loaded = LoadProject(folder / "out.mia", 33);
+    ASSERT_TRUE(loaded.song);
+    EXPECT_TRUE(*loaded.song == testing_notes::SongWith({{0, 0, 4, 67, 0}}));
+    EXPECT_EQ(folder.Names().size(), 2u) << "no temporary file left";
+}
+
+TEST(ImportCommandTest, FailuresGiveOneLineAndAStatusAndKeepTheOldFile) {
+    ScratchFolder folder;
+    WriteBytes(folder / "song.mid", Golden("empty-song.mid"));
+    WriteBytes(folder / "format2.mid", std::string("MThd\0\0\0\6\0\2\0\0\0\x60", 14));
+    WriteBytes(folder / "old.mia", "old");
+    struct Case {
+        std::string in;
+        std::string out;
+        int status;
+        std::string message;
+    };
+    const Case cases[] = {
+        {folder / "none.mid", folder / "old.mia", 1,
+         "tolvane-corlune: cannot import " + (folder / "none.mid") +
+             ": No such file or directory\n"},
+        {folder / "format2.mid", folder / "old.mia", 1,
+         "tolvane-corlune: cannot import " + (folder / "format2.mid") +
+             ": the file is of format 2, a set of independent sequences; only formats 0 and 1 "
+             "can be imported\n"},
+        {folder / "song.mid", folder / "no/out.mia", 2,
+         "tolvane-corlune: cannot write " + (folder / "no/out.mia") +
+             ": No such file or directory\n"},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream report;
+        std::ostringstream err;
+        EXPECT_EQ(RunImportCommand(c.in, c.out, report, err), c.status) << c.message;
+        EXPECT_EQ(err.str(), c.message);
+        EXPECT_EQ(report.str(), "");
+    }
+    EXPECT_EQ(ReadBytes(folder / "old.mia"), "old");
+}
+
+} // namespace
+} // namespace tolvane

@@ -1,0 +1,424 @@
+// The rules that lay a MIDI file's notes onto the board: time, tempo, tracks, instruments, and the
+// report of what was kept and what changed.
+#include "files/midi_import.h"
+
+#include "test_support/midi_bytes.h"
+
+#include <gtest/gtest.h>
+
+namespace tolvane {
+namespace {
+
+using namespace testing_midi;
+
+MidiImportResult Import(const Bytes& image) {
+    MidiReadResult read = ParseMidi(image);
+    if (!read.file) {
+        ADD_FAILURE() << read.error;
+        return {};
+    }
+    return ImportMidi(*read.file);
+}
+
+// Every note of the board as "t<track> <first>-<last> r<row> i<instrument>", track by track.
+std::vector<std::string> NotesOf(const Song& song) {
+    std::vector<std::string> notes;
+    for (int t = 0; t < TrackCount; ++t) {
+        for (int s = 0; s < StepCount; ++s) {
+            const Cell cell = song.NoteGrid[t][s];
+            if (ClassOf(cell) != CellClass::Start) {
+                continue;
+            }
+            int last = s;
+            while (last < LastGridStep && song.NoteGrid[t][last + 1] == ContinuationCell(cell)) {
+                ++last;
+            }
+            for (int k = s; k <= last; ++k) {
+                EXPECT_EQ(song.InstGrid[t][k], song.InstGrid[t][s])
+                    << "track " << t << " step " << k;
+            }
+            notes.push_back("t" + std::to_string(t) + " " + std::to_string(s) + "-" +
+                            std::to_string(last) + " r" + std::to_string(RowOf(cell)) + " i" +
+                            std::to_string(song.InstGrid[t][s]));
+        }
+    }
+    return notes;
+}
+
+using Notes = std::vector<std::string>;
+
+// --- Time
+
+struct TimeCase {
+    int division;
+    std::uint32_t on;
+    std::uint32_t off;
+    std::string note; // as NotesOf writes it
+    bool moved;
+};
+
+void PrintTo(const TimeCase& c, std::ostream* out) {
+    *out << "division " << c.division << ", ticks " << c.on << ".." << c.off;
+}
+
+class ImportTime : public testing::TestWithParam<TimeCase> {};
+
+TEST_P(ImportTime, ANoteTakesTheNearestStepsAtLeastOneLong) {
+    const TimeCase& c = GetParam();
+    const MidiImportResult result =
+        Import(MidiFileOf(0, c.division, {Track().On(c.on, 0, 60).Off(c.off - c.on, 0, 60).End()}));
+    ASSERT_TRUE(result.song);
+    EXPECT_EQ(NotesOf(*result.song), Notes{c.note});
+    EXPECT_EQ(result.report.MovedToGrid, c.moved ? 1 : 0);
+    EXPECT_EQ(result.report.NotesImported, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Divisions, ImportTime,
+    testing::Values(
+        TimeCase{96, 0, 96, "t0 0-3 r67 i0", false}, TimeCase{96, 48, 72, "t0 2-2 r67 i0", false},
+        TimeCase{96, 11, 35, "t0 0-0 r67 i0", true},
+        // Exactly halfway between two steps: the later one.
+        TimeCase{96, 12, 36, "t0 1-1 r67 i0", true},
+        TimeCase{96, 24, 24, "t0 1-1 r67 i0", true}, // no length: one step
+        TimeCase{96, 24, 30, "t0 1-1 r67 i0", true},
+        TimeCase{480, 120, 1920, "t0 1-15 r67 i0", false},
+        TimeCase{960, 120, 360, "t0 1-1 r67 i0", true},
+        TimeCase{960, 239, 481, "t0 1-1 r67 i0", true},
+        // A division that four does not divide: a step is 24.25 ticks.
+        TimeCase{97, 97, 194, "t0 4-7 r67 i0", false}, TimeCase{97, 24, 49, "t0 1-1 r67 i0", true},
+        TimeCase{1, 1, 2, "t0 4-7 r67 i0", false}, TimeCase{3, 1, 5, "t0 1-6 r67 i0", true}));
+
+TEST(MidiImportTest, NotesStartingAfterStep1000AreDroppedAndNotesRunningPastItCut) {
+    // Division 4: a tick is a step.
+    const MidiImportResult result = Import(MidiFileOf(0, 4,
+                                                      {Track()
+                                                           .On(999, 0, 60)
+                                                           .On(1, 1, 61)
+                                                           .Off(1, 0, 60)
+                                                           .On(0, 2, 62) // step 1001
+                                                           .Off(4, 1, 61)
+                                                           .Off(0, 2, 62)
+                                                           .End()}));
+    ASSERT_TRUE(result.song);
+    EXPECT_EQ(NotesOf(*result.song), (Notes{"t0 999-1000 r67 i0", "t1 1000-1000 r66 i0"}));
+    EXPECT_EQ(result.report.NotesRead, 3);
+    EXPECT_EQ(result.report.NotesImported, 2);
+    EXPECT_EQ(result.report.BeyondLastStep, 1);
+    EXPECT_EQ(result.report.CutAtLastStep, 1);
+    EXPECT_EQ(result.report.MovedToGrid, 0);
+}
+
+// A note-off ends the earliest open note of the same chunk, channel and key; a note-on of velocity
+// 0 is a note-off; a note never ended is held to the end of its chunk.
+TEST(MidiImportTest, ANoteOffEndsTheEarliestOpenNoteOfItsChunkChannelAndKey) {
+    const MidiImportResult result =
+        Import(MidiFileOf(1, 4,
+                          {Track().Tempo(0, 500000).End(),
+                           Track()
+                               .On(0, 0, 60)
+                               .On(2, 0, 60) // a second note of the key while the first sounds
+                               .On(0, 1, 60) // the same key on another channel
+                               .Off(2, 0, 60)
+                               .Off(2, 0, 60)
+                               .On(0, 1, 60, 0)
+                               .End(),
+                           Track().On(1, 0, 60).Off(2, 0, 60).On(0, 3, 50).End(3)}));
+    ASSERT_TRUE(result.song);
+    // The second note of chunk 1 overlaps its first and goes to the first spare track, 2; the
+    // note of channel 1 overlaps both and goes to track 3.
+    EXPECT_EQ(NotesOf(*result.song), (Notes{"t0 0-3 r67 i0", "t1 1-2 r67 i0", "t1 3-5 r77 i0",
+                                            "t2 2-5 r67 i0", "t3 2-5 r67 i0"}));
+    EXPECT_EQ(result.report.Unended, 1);
+    EXPECT_EQ(result.report.Tracks, 4);
+}
+
+// --- Tempo
+
+struct TempoCase {
+    const char* name;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> tempos; // absolute tick, microseconds
+    std::uint32_t firstNote;
+    int bpm;
+    int changes;
+};
+
+class ImportTempo : public testing::TestWithParam<TempoCase> {};
+
+TEST_P(ImportTempo, TheFirstSetTempoBeforeTheFirstNote) {
+    const TempoCase& c = GetParam();
+    Track conductor;
+    std::uint32_t tick = 0;
+    for (const auto& [at, micros] : c.tempos) {
+        conductor.Tempo(at - tick, micros);
+        tick = at;
+    }
+    const MidiImportResult result = Import(
+        MidiFileOf(1, 96, {conductor.End(), Track().On(c.firstNote, 0, 60).Off(24, 0, 60).End()}));
+    ASSERT_TRUE(result.song);
+    EXPECT_EQ(result.song->Tempo, c.bpm);
+    EXPECT_EQ(result.report.Tempo, c.bpm);
+    EXPECT_EQ(result.report.TempoChanges, c.changes);
+    EXPECT_EQ(NotesOf(*result.song).size(), 1u) << "tempo changes do not move notes";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ImportTempo,
+    testing::Values(TempoCase{"None", {}, 0, 120, 0}, TempoCase{"At120", {{0, 500000}}, 0, 120, 0},
+                    TempoCase{"Rounded", {{0, 618556}}, 0, 97, 0},
+                    TempoCase{"RoundedUp", {{0, 60'000'000 / 133 + 1}}, 0, 133, 0},
+                    TempoCase{"ClampedTo300", {{0, 100000}}, 0, 300, 0},
+                    TempoCase{"ClampedTo20", {{0, 6'000'000}}, 0, 20, 0},
+                    TempoCase{"Zero", {{0, 0}}, 0, 300, 0},
+                    TempoCase{"BeforeALaterFirstNote", {{48, 600000}}, 96, 100, 0},
+                    TempoCase{"AtTheFirstNotesTick", {{96, 600000}}, 96, 100, 0},
+                    TempoCase{"OnlyAfterTheFirstNote", {{97, 600000}}, 96, 120, 1},
+                    TempoCase{"LaterChangesAreCounted",
+                              {{0, 600000}, {96, 400000}, {192, 400000}, {288, 600000}},
+                              0,
+                              100,
+                              2},
+                    TempoCase{"TheFirstOfTwoAtTheStart", {{0, 600000}, {0, 400000}}, 0, 100, 1},
+                    TempoCase{"ARepeatIsNoChange", {{0, 500000}, {384, 500000}}, 0, 120, 0}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// --- Tracks
+
+TEST(MidiImportTest, Format1ChunksTakeTracksInFileOrderAfterTheConductor) {
+    Track empty;
+    empty.End();
+    const MidiImportResult result =
+        Import(MidiFileOf(1, 4,
+                          {Track().Tempo(0, 500000).End(), Track().On(0, 5, 10).Off(1, 5, 10).End(),
+                           empty, Track().On(0, 5, 20).Off(1, 5, 20).End()}));
+    ASSERT_TRUE(result.song);
+    // The empty chunk takes track 1 all the same.
+    EXPECT_EQ(NotesOf(*result.song), (Notes{"t0 0-0 r117 i0", "t2 0-0 r107 i0"}));
+    EXPECT_EQ(result.report.Tracks, 2);
+}
+
+TEST(MidiImportTest, AFirstChunkWithNotesIsNoConductor) {
+    const MidiImportResult result =
+        Import(MidiFileOf(1, 4,
+                          {Track().Tempo(0, 500000).On(0, 0, 10).Off(1, 0, 10).End(),
+                           Track().On(0, 0, 20).Off(1, 0, 20).End()}));
+    ASSERT_TRUE(result.song);
+    EXPECT_EQ(NotesOf(*result.song), (Notes{"t0 0-0 r117 i0", "t1 0-0 r107 i0"}));
+}
+
+TEST(MidiImportTest, ChunksPastTheEighthTakeOnlySpareTracks) {
+    // Ten chunks of one note each, at steps 0..9; with the conductor missing, all ten hold notes.
+    std::vector<Track> chunks(10);
+    for (std::uint32_t c = 0; c < chunks.size(); ++c) {
+        chunks[c].On(c, 0, 60).Off(1, 0, 60).End();
+    }
+    const MidiImportResult result = Import(MidiFileOf(1, 4, chunks));
+    ASSERT_TRUE(result.song);
+    EXPECT_EQ(NotesOf(*result.song).size(), 8u);
+    EXPECT_EQ(result.report.NoFreeTrack, 2);
+    EXPECT_EQ(result.report.NotesRead, 10);
+    EXPECT_EQ(result.report.NotesImported, 8);
+}
+
+TEST(MidiImportTest, Format0ChannelsWithNotesTakeTracksInChannelOrder) {
+    const MidiImportResult result = Import(MidiFileOf(0, 4,
+                                                      {Track()
+                                                           .Program(0, 2, 40)
+                                                           .On(0, 9, 36)
+                                                           .On(0, 3, 20)
+                                                           .On(0, 1, 30)
+                                                           .Off(1, 9, 36)
+                                                           .Off(0, 3, 20)
+                                                           .Off(0, 1, 30)
+                                                           .End()}));
+    ASSERT_TRUE(result.song);
+    // Channel 2 holds only a program change: it is no group.
+    EXPECT_EQ(NotesOf(*result.song), (Notes{"t0 0-0 r97 i0", "t1 0-0 r107 i0", "t2 0-0 r91 i129"}));
+}
+
+TEST(MidiImportTest, OverlapsGoToTheLowestFreeSpareTrackInGroupOrder) {
+    // Format 0, channels 0 and 1: tracks 0 and 1 are theirs, 2..7 spare. Channel 0 holds a chord
+    // of three notes at step 0 and a note at step 4; channel 1 two overlapping notes.
+    const MidiImportResult result = Import(MidiFileOf(0, 4,
+                                                      {Track()
+                                                           .On(0, 1, 70)
+                                                           .On(0, 0, 60)
+                                                           .On(0, 0, 64)
+                                                           .On(0, 0, 67)
+                                                           .On(1, 1, 72)
+                                                           .Off(1, 0, 60)
+                                                           .Off(0, 0, 64)
+                                                           .Off(0, 0, 67)
+                                                           .Off(0, 1, 70)
+                                                           .Off(0, 1, 72)
+                                                           .On(2, 0, 62)
+                                                           .Off(1, 0, 62)
+                                                           .End()}));
+    ASSERT_TRUE(result.song);
+    EXPECT_EQ(NotesOf(*result.song), (Notes{"t0 0-1 r67 i0", "t0 4-4 r65 i0", "t1 0-1 r57 i0",
+                                            "t2 0-1 r63 i0", "t3 0-1 r60 i0", "t4 1-1 r55 i0"}));
+}
+
+TEST(MidiImportTest, ANoteWithoutAFreeTrackIsDropped) {
+    // Eight chunks take every track; chunk 0 holds a chord of two notes.
+    std::vector<Track> chunks(8);
+    chunks[0].On(0, 0, 60).On(0, 0, 64).Off(1, 0, 60).Off(0, 0, 64);
+    for (Track& chunk : chunks) {
+        chunk.End();
+    }
+    const MidiImportResult result = Import(MidiFileOf(1, 4, chunks));
+    ASSERT_TRUE(result.song);
+    EXPECT_EQ(NotesOf(*result.song), Notes{"t0 0-0 r67 i0"});
+    EXPECT_EQ(result.report.NoFreeTrack, 1);
+}
+
+// --- Instruments
+
+TEST(MidiImportTest, ANoteTakesItsChannelsProgramAtItsStart) {
+    const MidiImportResult result = Import(MidiFileOf(1, 4,
+                                                      {Track()
+                                                           .Program(0, 2, 33) // for chunk 1 too
+                                                           .Program(3, 3, 50) // at 3's note-on
+                                                           .End(),
+                                                       Track()
+                                                           .On(0, 1, 60) // no program: 0
+                                                           .Off(1, 1, 60)
+                                                           .Controller(0, 1, 0, 5) // bank select
+                                                           .Program(0, 1, 7)
+                                                           .On(0, 1, 60)
+                                                           .Program(0, 1, 9) // after the note-on
+                                                           .Off(1, 1, 60)
+                                                           .On(0, 1, 60)
+                                                           .Off(1, 1, 60)
+                                                           .On(0, 2, 40)
+                                                           .On(0, 3, 41)
+                                                           .Off(1, 2, 40)
+                                                           .Off(0, 3, 41)
+                                                           .End()}));
+    ASSERT_TRUE(result.song);
+    EXPECT_EQ(NotesOf(*result.song), (Notes{"t0 0-0 r67 i0", "t0 1-1 r67 i7", "t0 2-2 r67 i9",
+                                            "t0 3-3 r87 i33", "t1 3-3 r86 i50"}));
+    EXPECT_EQ(result.song->TrackInst, (std::array<std::int16_t, TrackCount>{0, 50}));
+    EXPECT_EQ(result.report.Controllers, 1);
+}
+
+TEST(MidiImportTest, Channel10NotesTakeThePercussionInstrumentOfTheirKey) {
+    const MidiImportResult result = Import(MidiFileOf(0, 4,
+                                                      {Track()
+                                                           .Program(0, 9, 16) // not for drums
+                                                           .On(0, 9, 34)
+                                                           .On(0, 9, 35)
+                                                           .Off(1, 9, 34)
+                                                           .Off(0, 9, 35)
+                                                           .On(0, 9, 81)
+                                                           .On(0, 9, 82)
+                                                           .Off(1, 9, 81)
+                                                           .Off(0, 9, 82)
+                                                           .End()}));
+    ASSERT_TRUE(result.song);
+    EXPECT_EQ(NotesOf(*result.song), (Notes{"t0 0-0 r92 i128", "t0 1-1 r46 i174"}));
+    EXPECT_EQ(result.song->TrackInst[0], 128);
+    EXPECT_EQ(result.report.PercussionUnknown, 2);
+    EXPECT_EQ(result.report.NotesImported, 2);
+}
+
+TEST(MidiImportTest, ATracksInstrumentIsThatOfItsFirstNote) {
+    // The later group's note lands before the earlier group's on spare track 2.
+    const MidiImportResult result = Import(MidiFileOf(0, 4,
+                                                      {Track()
+                                                           .Program(0, 0, 11)
+                                                           .Program(0, 1, 22)
+                                                           .On(0, 1, 50)
+                                                           .On(0, 1, 51)
+                                                           .Off(3, 1, 50)
+                                                           .Off(0, 1, 51)
+                                                           .On(0, 0, 60)
+                                                           .On(0, 0, 61)
+                                                           .Off(1, 0, 60)
+                                                           .Off(0, 0, 61)
+                                                           .End()}));
+    ASSERT_TRUE(result.song);
+    EXPECT_EQ(NotesOf(*result.song),
+              (Notes{"t0 3-3 r67 i11", "t1 0-2 r77 i22", "t2 0-2 r76 i22", "t2 3-3 r66 i11"}));
+    EXPECT_EQ(result.song->TrackInst, (std::array<std::int16_t, TrackCount>{11, 22, 22}));
+}
+
+// --- What is not kept
+
+TEST(MidiImportTest, CountsWhatIsNotKept) {
+    const MidiImportResult result = Import(MidiFileOf(1, 4,
+                                                      {Track()
+                                                           .On(0, 0, 60, 127)
+                                                           .Raw(0, {0xA0, 60, 10})
+                                                           .Raw(0, {0xD0, 10})
+                                                           .Raw(0, {0xE0, 0, 64})
+                                                           .Raw(0, {0xE0, 0, 65})
+                                                           .Controller(0, 0, 7, 100)
+                                                           .Controller(0, 0, 10, 64)
+                                                           .Raw(0, {0xF0, 1, 0xF7})
+                                                           .Off(1, 0, 60)
+                                                           .End()}));
+    ASSERT_TRUE(result.song);
+    MidiImportReport expected;
+    expected.NotesRead = expected.NotesImported = expected.Tracks = 1;
+    expected.Aftertouch = 2;
+    expected.PitchBends = 2;
+    expected.Controllers = 2;
+    expected.SystemExclusive = 1;
+    EXPECT_EQ(result.report, expected);
+
+    const MidiImportResult soft =
+        Import(MidiFileOf(0, 4, {Track().On(0, 0, 60, 126).Off(1, 0, 60).End()}));
+    EXPECT_TRUE(soft.report.Velocities);
+}
+
+// --- The report
+
+TEST(MidiImportTest, TheReportSaysWhatChangedInNumbers) {
+    MidiImportReport report;
+    report.NotesRead = 1250;
+    report.NotesImported = 1204;
+    report.Tracks = 6;
+    report.Tempo = 96;
+    report.MovedToGrid = 37;
+    report.BeyondLastStep = 40;
+    report.NoFreeTrack = 6;
+    report.TempoChanges = 3;
+    report.Velocities = true;
+    report.Controllers = 212;
+    EXPECT_EQ(ReportText(report),
+              "Imported 1,204 of 1,250 notes on 6 tracks at 96 BPM.\n"
+              "Moved to the step grid: 37 notes.\n"
+              "Dropped: 40 notes beyond step 1000, 6 notes for lack of a free track.\n"
+              "Not kept: 3 tempo changes, velocities, 212 controller events.");
+    EXPECT_TRUE(ReportsAChange(report));
+
+    MidiImportReport ones;
+    ones.NotesRead = ones.NotesImported = ones.Tracks = 1;
+    ones.CutAtLastStep = ones.Unended = ones.PercussionUnknown = 1;
+    ones.PitchBends = ones.Aftertouch = ones.SystemExclusive = ones.TempoChanges = 1;
+    ones.Controllers = 1'234'567;
+    EXPECT_EQ(ReportText(ones),
+              "Imported 1 of 1 note on 1 track at 120 BPM.\n"
+              "Cut at step 1000: 1 note.\n"
+              "Held to the end of their track for want of a note-off: 1 note.\n"
+              "Dropped: 1 note on channel 10 without a percussion sound.\n"
+              "Not kept: 1 tempo change, 1,234,567 controller events, 1 pitch bend, 1 aftertouch "
+              "event, 1 system exclusive message.");
+
+    MidiImportReport nothingChanged;
+    nothingChanged.NotesRead = nothingChanged.NotesImported = 12;
+    nothingChanged.Tracks = 3;
+    EXPECT_EQ(ReportText(nothingChanged), "Imported 12 of 12 notes on 3 tracks at 120 BPM.");
+    EXPECT_FALSE(ReportsAChange(nothingChanged));
+    EXPECT_EQ(ReportText(MidiImportReport{}), "Imported 0 of 0 notes on 0 tracks at 120 BPM.");
+}
+
+TEST(MidiImportTest, AnUnreadableFileIsRefusedWithTheReadersReason) {
+    const MidiImportResult result = ImportMidiFile("/nonexistent/song.mid");
+    EXPECT_FALSE(result.song);
+    EXPECT_EQ(result.error, "No such file or directory");
+}
+
+} // namespace
+} // namespace tolvane

@@ -1,0 +1,304 @@
+#include "files/midi_reader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+#include <utility>
+
+namespace tolvane {
+namespace {
+
+constexpr std::uint32_t HeaderLength = 6;
+constexpr std::size_t ChunkHeaderBytes = 8;
+constexpr int MaxQuantityBytes = 4;
+
+std::string Hex(std::uint8_t byte) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", byte);
+    return text;
+}
+
+std::string At(std::size_t offset) {
+    return "the file is damaged at byte " + std::to_string(offset) + ": ";
+}
+
+// The number of data bytes of a channel message.
+int DataBytesOf(std::uint8_t status) {
+    const int kind = status & 0xF0;
+    return kind == 0xC0 || kind == 0xD0 ? 1 : 2;
+}
+
+class Reader {
+public:
+    explicit Reader(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
+
+    std::uint32_t Big32(std::size_t at) const {
+        return std::uint32_t{bytes_[at]} << 24 | std::uint32_t{bytes_[at + 1]} << 16 |
+               std::uint32_t{bytes_[at + 2]} << 8 | bytes_[at + 3];
+    }
+    int Big16(std::size_t at) const { return bytes_[at] << 8 | bytes_[at + 1]; }
+
+    // Reads one track chunk's data, bytes [begin, end), into `track`; false with `error` set when
+    // the chunk lies.
+    bool ReadTrack(std::size_t begin, std::size_t end, MidiTrack& track, std::string& error) {
+        // The shortest event, a delta time and one data byte in running status, takes two bytes;
+        // most take three or more.
+        track.Events.reserve((end - begin) / 3);
+        std::size_t at = begin;
+        std::uint64_t tick = 0;
+        std::uint8_t running = 0;
+        while (at < end) {
+            std::uint32_t delta = 0;
+            if (!ReadQuantity(at, end, delta, error)) {
+                return false;
+            }
+            tick += delta;
+            if (at >= end) {
+                error = At(at) + "an event without data: its track chunk ends after the delta time";
+                return false;
+            }
+            MidiEvent event;
+            event.Tick = tick;
+            const std::size_t eventAt = at;
+            std::uint8_t status = bytes_[at];
+            if (status < 0x80) {
+                if (running == 0) {
+                    error = At(at) + "a data byte (" + Hex(status) + ") with no status before it";
+                    return false;
+                }
+                status = running; // running status: the data follow at once
+            } else {
+                ++at;
+            }
+            event.Status = status;
+            if (status < SysExStatus) {
+                running = status;
+                if (!ReadChannelData(at, end, eventAt, event, error)) {
+                    return false;
+                }
+            } else if (status == SysExStatus || status == SysExEscapeStatus) {
+                if (!ReadVariableData(at, end, eventAt, event, "system exclusive message", error)) {
+                    return false;
+                }
+            } else if (status == MetaStatus) {
+                if (at >= end) {
+                    error = At(eventAt) +
+                            "a meta event without its type: its track chunk "
+                            "ends at byte " +
+                            std::to_string(end);
+                    return false;
+                }
+                event.Data1 = bytes_[at++];
+                if (!ReadVariableData(at, end, eventAt, event, "meta event", error)) {
+                    return false;
+                }
+            } else {
+                error =
+                    At(eventAt) + "the status byte " + Hex(status) + " cannot stand in a MIDI file";
+                return false;
+            }
+            track.Events.push_back(event);
+            if (status == MetaStatus && event.Data1 == EndOfTrackType) {
+                break; // what the chunk holds after its end is not read
+            }
+        }
+        track.EndTick = tick;
+        return true;
+    }
+
+private:
+    // A variable-length quantity: seven bits a byte, most significant first, every byte but the
+    // last with its top bit set; at most four bytes.
+    bool ReadQuantity(std::size_t& at, std::size_t end, std::uint32_t& value, std::string& error) {
+        const std::size_t start = at;
+        value = 0;
+        for (int i = 0; i < MaxQuantityBytes; ++i) {
+            if (at >= end) {
+                error = At(start) +
+                        "a variable-length number runs past the end of its track "
+                        "chunk at byte " +
+                        std::to_string(end);
+                return false;
+            }
+            const std::uint8_t byte = bytes_[at++];
+            value = value << 7 | (byte & 0x7Fu);
+            if ((byte & 0x80) == 0) {
+                return true;
+            }
+        }
+        error = At(start) + "a variable-length number that does not end within four bytes";
+        return false;
+    }
+
+    bool ReadChannelData(std::size_t& at, std::size_t end, std::size_t eventAt, MidiEvent& event,
+                         std::string& error) {
+        const int count = DataBytesOf(event.Status);
+        if (end - at < static_cast<std::size_t>(count)) {
+            error = At(eventAt) + "an event without its data: its track chunk ends at byte " +
+                    std::to_string(end);
+            return false;
+        }
+        for (int i = 0; i < count; ++i) {
+            const std::uint8_t byte = bytes_[at];
+            if (byte >= 0x80) {
+                error = At(at) + "the data byte " + Hex(byte) + " is above 127";
+                return false;
+            }
+            (i == 0 ? event.Data1 : event.Data2) = byte;
+            ++at;
+        }
+        return true;
+    }
+
+    bool ReadVariableData(std::size_t& at, std::size_t end, std::size_t eventAt, MidiEvent& event,
+                          const char* what, std::string& error) {
+        const std::size_t lengthAt = at;
+        std::uint32_t length = 0;
+        if (!ReadQuantity(at, end, length, error)) {
+            return false;
+        }
+        if (end - at < length) {
+            error = At(eventAt) + "a " + what + " of " + std::to_string(length) +
+                    " bytes, but its track chunk ends at byte " + std::to_string(end);
+            return false;
+        }
+        event.LengthAt = static_cast<std::uint32_t>(lengthAt);
+        at += length;
+        return true;
+    }
+
+    const std::vector<std::uint8_t>& bytes_;
+};
+
+MidiReadResult Refused(std::string reason) {
+    return {std::nullopt, std::move(reason)};
+}
+
+} // namespace
+
+std::span<const std::uint8_t> MidiFile::DataOf(const MidiEvent& event) const {
+    std::size_t at = event.LengthAt;
+    std::uint32_t length = 0;
+    for (int i = 0; i < MaxQuantityBytes; ++i) {
+        const std::uint8_t byte = Bytes[at++];
+        length = length << 7 | (byte & 0x7Fu);
+        if ((byte & 0x80) == 0) {
+            break;
+        }
+    }
+    return std::span<const std::uint8_t>(Bytes).subspan(at, length);
+}
+
+MidiReadResult ParseMidi(std::vector<std::uint8_t> bytes) {
+    if (bytes.size() > MaxMidiFileBytes) {
+        return Refused("the file is larger than any MIDI file that can be imported (more than " +
+                       std::to_string(MaxMidiFileBytes >> 20) + " MB)");
+    }
+    const std::size_t size = bytes.size();
+    if (size < ChunkHeaderBytes || bytes[0] != 'M' || bytes[1] != 'T' || bytes[2] != 'h' ||
+        bytes[3] != 'd') {
+        return Refused("the file is not a Standard MIDI File: it does not begin with \"MThd\"");
+    }
+    Reader reader(bytes);
+    const std::uint32_t headerLength = reader.Big32(4);
+    if (headerLength < HeaderLength) {
+        return Refused(At(4) + "the header chunk is " + std::to_string(headerLength) +
+                       " bytes long; it needs 6");
+    }
+    if (size - ChunkHeaderBytes < headerLength) {
+        return Refused(At(0) + "the header chunk claims " + std::to_string(headerLength) +
+                       " bytes, but the file ends at byte " + std::to_string(size));
+    }
+    MidiFile file;
+    file.Format = reader.Big16(8);
+    const int trackCount = reader.Big16(10);
+    const int division = reader.Big16(12);
+    if (file.Format == 2) {
+        return Refused("the file is of format 2, a set of independent sequences; only formats 0 "
+                       "and 1 can be imported");
+    }
+    if (file.Format > 2) {
+        return Refused("the file is of format " + std::to_string(file.Format) +
+                       ", which does not exist; only formats 0 and 1 can be imported");
+    }
+    if ((division & 0x8000) != 0) {
+        const int framesPerSecond = 256 - (division >> 8);
+        return Refused("the file counts time in SMPTE frames (" + std::to_string(framesPerSecond) +
+                       " per second, " + std::to_string(division & 0xFF) +
+                       " ticks each), not in ticks per quarter note; only files with ticks per "
+                       "quarter note can be imported");
+    }
+    if (division == 0) {
+        return Refused(At(12) + "a division of 0 ticks per quarter note");
+    }
+    file.Division = division;
+
+    std::size_t at = ChunkHeaderBytes + headerLength;
+    file.Tracks.reserve(static_cast<std::size_t>(trackCount));
+    while (static_cast<int>(file.Tracks.size()) < trackCount) {
+        if (size - at < ChunkHeaderBytes) {
+            return Refused("the file ends at byte " + std::to_string(size) + " after " +
+                           std::to_string(file.Tracks.size()) + " of the " +
+                           std::to_string(trackCount) + " track chunks its header announces");
+        }
+        const std::uint32_t length = reader.Big32(at + 4);
+        if (size - at - ChunkHeaderBytes < length) {
+            return Refused(At(at) + "the chunk there claims " + std::to_string(length) +
+                           " bytes, but the file ends at byte " + std::to_string(size));
+        }
+        const std::size_t data = at + ChunkHeaderBytes;
+        if (bytes[at] == 'M' && bytes[at + 1] == 'T' && bytes[at + 2] == 'r' &&
+            bytes[at + 3] == 'k') {
+            MidiTrack track;
+            track.Offset = static_cast<std::uint32_t>(at);
+            std::string error;
+            if (!reader.ReadTrack(data, data + length, track, error)) {
+                return Refused(std::move(error));
+            }
+            file.Tracks.push_back(std::move(track));
+        }
+        at = data + length;
+    }
+    file.Bytes = std::move(bytes);
+    return {std::move(file), {}};
+}
+
+MidiReadResult ReadMidiFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return Refused(std::generic_category().message(errno));
+    }
+    std::vector<std::uint8_t> bytes;
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && status.st_size > 0) {
+        bytes.reserve(std::min(static_cast<std::size_t>(status.st_size), MaxMidiFileBytes + 1));
+    }
+    std::uint8_t buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            const int error = errno;
+            ::close(fd);
+            return Refused(std::generic_category().message(error));
+        }
+        if (got == 0) {
+            break;
+        }
+        bytes.insert(bytes.end(), buffer, buffer + got);
+        if (bytes.size() > MaxMidiFileBytes) {
+            break; // ParseMidi refuses it
+        }
+    }
+    ::close(fd);
+    return ParseMidi(std::move(bytes));
+}
+
+} // namespace tolvane
