@@ -563,9 +563,7 @@ void Form1::SongCheckpoint() {
 bool Form1::AcceptsDrop(const QMimeData* mime) const {
     const std::optional<DroppedFile> file =
         mime != nullptr ? DroppedFileOf(*mime) : std::optional<DroppedFile>();
-    // Standard MIDI Files are recognised, and refused until the program can import them.
-    return file && file->kind == DroppedFile::Kind::Project && QFileInfo(file->path).isFile() &&
-           !play_->Playing();
+    return file && QFileInfo(file->path).isFile() && !play_->Playing();
 }
 
 void Form1::dragEnterEvent(QDragEnterEvent* event) {
@@ -603,9 +601,13 @@ void Form1::dropEvent(QDropEvent* event) {
         Qt::QueuedConnection);
 }
 
-// Every dropped file is opened here; a Standard MIDI File will go to the import from here.
+// A project opens as File > Open opens it; a Standard MIDI File is imported.
 void Form1::OpenDropped(const DroppedFile& file) {
-    commands_->OpenExisting(file.path);
+    if (file.kind == DroppedFile::Kind::MidiFile) {
+        commands_->ImportMidi(file.path);
+    } else {
+        commands_->OpenExisting(file.path);
+    }
 }
 
 } // namespace tolvane

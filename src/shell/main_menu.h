@@ -27,7 +27,7 @@ public:
     QMenu* mFile;
     QAction* mNew;
     QAction* mOpen;
-    QAction* mImportMidi; // "Import MIDI File..."
+    QAction* mImportMidi;   // "Import MIDI File..."
     QMenu* mRecentProjects; // filled by RecentProjectsMenu
     QAction* mSave;
     QAction* mSaveAs;

@@ -1,3 +1,4 @@
+#include "files/midi_export.h"
 // The window's help with files: File > Recent Projects, a project dropped on the window, and the
 // unsaved mark in the caption.
 
@@ -185,8 +186,6 @@ TEST_F(FileAidsTest, AProjectDroppedOnTheWindowOpensAsFileOpenDoes) {
     const QString b = Project(QStringLiteral("B.MIA"), 2);
     const QString text = Path(QStringLiteral("notes.txt"));
     QFile(text).open(QIODevice::WriteOnly);
-    const QString midi = Path(QStringLiteral("tune.mid"));
-    QFile(midi).open(QIODevice::WriteOnly);
     ASSERT_TRUE(QDir(songs.path()).mkdir(QStringLiteral("folder.mia")));
     auto* list = driver.InstrumentList();
     const struct {
@@ -200,7 +199,6 @@ TEST_F(FileAidsTest, AProjectDroppedOnTheWindowOpensAsFileOpenDoes) {
         {"several: the first", Files({a, b}), nullptr, a},
         {"the first is no project", Files({text, b}), nullptr, {}},
         {"a text file", Files({text}), nullptr, {}},
-        {"a MIDI file, not yet", Files({midi}), nullptr, {}},
         {"a project that is not there", Files({Path(QStringLiteral("gone.mia"))}), nullptr, {}},
         {"a folder", Files({Path(QStringLiteral("folder.mia"))}), nullptr, {}},
         {"a web address", {QUrl(QStringLiteral("https://example.org/a.mia"))}, nullptr, {}},
@@ -228,6 +226,17 @@ TEST_F(FileAidsTest, AProjectDroppedOnTheWindowOpensAsFileOpenDoes) {
     ASSERT_EQ(driver.Test().dialogs.messages.size(), 1);
     EXPECT_TRUE(
         driver.Test().dialogs.messages.front().startsWith(QStringLiteral("Could not open")));
+}
+
+TEST_F(FileAidsTest, AMidiFileDroppedOnTheWindowIsImported) {
+    const QString midi = Path(QStringLiteral("Tune.MID"));
+    ASSERT_TRUE(ExportMidi(midi.toStdString(), SongWithNoteAt(5), {}));
+    EXPECT_TRUE(Drop(Files({midi})));
+    EXPECT_EQ(window.CurrentSong().NoteGrid, SongWithNoteAt(5).NoteGrid);
+    EXPECT_TRUE(window.SongPath().isEmpty()) << "an imported song is untitled";
+    ASSERT_EQ(driver.Test().dialogs.messages.size(), 1);
+    EXPECT_TRUE(
+        driver.Test().dialogs.messages.front().startsWith(QStringLiteral("Imported 1 of 1")));
 }
 
 TEST(FileAidsPlayTest, DropsAndRecentProjectsWaitWhilePlayIsOn) {
