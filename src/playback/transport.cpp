@@ -182,6 +182,7 @@ void Transport::Run(const Session& session) {
             break;
         }
         mark = NextMark(mark, *due);
+        sender.Due = *due; // the step's messages carry its place on the grid
         const int step = sequencer.SendStep();
         if (callbacks_.StepSent && !shutdown_.load()) {
             callbacks_.StepSent(step);
@@ -199,7 +200,11 @@ void Transport::Run(const Session& session) {
             callbacks_.Stopped(*cause);
         }
         // The notes of the last step sound for one step before they are ended.
-        cut = !WaitForStep(mark).has_value();
+        const std::optional<PlayClock::TimePoint> end = WaitForStep(mark);
+        cut = !end.has_value();
+        if (end) {
+            sender.Due = *end;
+        }
     }
     sequencer.SendEndOfPlay();
     if (cut) {
