@@ -188,11 +188,13 @@ bool SynthPort::OpenFileOutput() {
     return true;
 }
 
+// The file begins when the soundfont is in.
 void SynthPort::WriteFile() {
+    std::unique_lock lock(fileMutex_);
+    fileWake_.wait(lock, [this] { return stopFile_ || soundFontIn_.load(); });
     const auto start = std::chrono::steady_clock::now();
     const std::chrono::duration<double> period(anchor_->BlockSeconds());
     std::int64_t written = 0;
-    std::unique_lock lock(fileMutex_);
     while (!stopFile_) {
         const auto due = start + std::chrono::duration_cast<std::chrono::nanoseconds>(
                                      period * static_cast<double>(written));
@@ -234,6 +236,13 @@ void SynthPort::CloseAudioOutput() {
 void SynthPort::LoadSoundFont() {
     const bool loaded = IsInstrumentBank(soundFont_) &&
                         fluid_synth_sfload(fluid_->Synth, soundFont_.c_str(), 1) != FLUID_FAILED;
+    if (loaded) {
+        {
+            std::lock_guard lock(fileMutex_);
+            soundFontIn_.store(true);
+        }
+        fileWake_.notify_all();
+    }
     {
         std::lock_guard lock(mutex_);
         if (loaded) {
@@ -330,6 +339,9 @@ void SynthPort::StartBlock() {
 // chorus are mixed into the dry output.
 int SynthPort::RenderForDriver(void* data, int len, int nfx, float* fx[], int nout, float* out[]) {
     auto& port = *static_cast<SynthPort*>(data);
+    if (!port.soundFontIn_.load()) {
+        return FLUID_OK; // the driver gives the buffers cleared
+    }
     constexpr int MaxBuffers = 32;
     if (nout < 0 || nfx < 0 || nout > MaxBuffers || nfx > MaxBuffers || (nfx == 0 && nout < 2)) {
         return fluid_synth_process(port.fluid_->Synth, len, nfx, fx, nout, out);
@@ -401,6 +413,9 @@ std::vector<float> SynthPort::Render(int frames) {
         return {};
     }
     std::vector<float> samples(2 * static_cast<std::size_t>(frames));
+    if (!soundFontIn_.load()) {
+        return samples;
+    }
     RenderInBlocks(frames, [&](int offset, int count) {
         fluid_synth_write_float(fluid_->Synth, count, samples.data(), 2 * offset, 2, samples.data(),
                                 2 * offset + 1, 2);

@@ -100,6 +100,10 @@ private:
     std::string soundFont_;
     int blockFrames_ = 64;
 
+    // FluidSynth's output holds memory nobody wrote until a soundfont is loaded (noise at full
+    // scale, where that memory held other data): the output is silence until then.
+    std::atomic<bool> soundFontIn_{false};
+
     // Timed messages, and what only the rendering thread touches.
     DueQueue queue_;
     std::atomic<bool> restartStream_{true}; // the output (re)opened: the anchor starts afresh

@@ -10,8 +10,18 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 #include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+// Memory from malloc comes filled with a pattern, so that sound made of memory nobody wrote is
+// loud, not silent by luck.
+extern "C" const char* __asan_default_options() {
+    return "max_malloc_fill_size=1048576:malloc_fill_byte=255";
+}
+#endif
 
 namespace tolvane {
 namespace {
@@ -126,6 +136,37 @@ TEST_F(SynthRenderTest, MessagesSentWhileLoadingTakeEffectInOrder) {
     EXPECT_LT(RelativeDifference(RenderNote({0}), piano), 1e-6);
     EXPECT_LT(RelativeDifference(RenderNote({40, 0}), piano), 1e-6);
     EXPECT_GT(RelativeDifference(RenderNote({0, 40}), piano), 0.5);
+}
+
+// FluidSynth renders uninitialised memory while a soundfont loads on another thread (full-scale
+// noise, where the memory held something else before); until the soundfont is in, the output is
+// silence. The file output shows it: it renders in real time from the start.
+TEST_F(SynthRenderTest, TheOutputIsSilentWhileTheSoundFontLoads) {
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("tolvane-load-" + std::to_string(getpid()) + ".wav"))
+                                 .string();
+    {
+        SynthSettings settings = MemorySettings();
+        settings.RenderToMemory = false;
+        settings.AudioDriver = "file";
+        settings.AudioFile = path;
+        SynthPort synth(settings);
+        ASSERT_EQ(synth.Open(), 0) << synth.LastError();
+        ASSERT_TRUE(synth.WaitUntilLoaded());
+        synth.Close();
+    }
+    std::ifstream file(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)),
+                            std::istreambuf_iterator<char>());
+    std::filesystem::remove(path);
+    ASSERT_GT(bytes.size(), 44u);
+    int loudest = 0;
+    for (std::size_t i = 44; i + 1 < bytes.size(); i += 2) {
+        const auto sample = static_cast<std::int16_t>(
+            static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
+        loudest = std::max(loudest, std::abs(static_cast<int>(sample)));
+    }
+    EXPECT_LT(loudest, 100);
 }
 
 TEST_F(SynthRenderTest, APercussionKeySoundsOnChannelNine) {
