@@ -140,7 +140,7 @@ TEST_F(SynthRenderTest, MessagesSentWhileLoadingTakeEffectInOrder) {
 
 // FluidSynth renders uninitialised memory while a soundfont loads on another thread (full-scale
 // noise, where the memory held something else before); until the soundfont is in, the output is
-// silence. The file output shows it: it renders in real time from the start.
+// silence. The file output shows it (16-bit samples).
 TEST_F(SynthRenderTest, TheOutputIsSilentWhileTheSoundFontLoads) {
     const std::string path = (std::filesystem::temp_directory_path() /
                               ("tolvane-load-" + std::to_string(getpid()) + ".wav"))
@@ -159,9 +159,10 @@ TEST_F(SynthRenderTest, TheOutputIsSilentWhileTheSoundFontLoads) {
     const std::string bytes((std::istreambuf_iterator<char>(file)),
                             std::istreambuf_iterator<char>());
     std::filesystem::remove(path);
-    ASSERT_GT(bytes.size(), 44u);
+    const std::size_t data = bytes.find("data");
+    ASSERT_NE(data, std::string::npos);
     int loudest = 0;
-    for (std::size_t i = 44; i + 1 < bytes.size(); i += 2) {
+    for (std::size_t i = data + 8; i + 1 < bytes.size(); i += 2) {
         const auto sample = static_cast<std::int16_t>(
             static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
         loudest = std::max(loudest, std::abs(static_cast<int>(sample)));
