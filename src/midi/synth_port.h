@@ -22,8 +22,8 @@ namespace tolvane {
 //
 // The soundfont takes a while to load, so the first successful Open() returns at once and loads it
 // on a thread of its own. Messages sent meanwhile are kept and played, in order, as soon as it is
-// loaded. The soundfont stays loaded across Close() and Open(); Close() silences the synthesizer
-// and resets its channels, as closing a device does.
+// loaded; the output is silent until then. The soundfont stays loaded across Close() and Open();
+// Close() silences the synthesizer and resets its channels, as closing a device does.
 //
 // FluidSynth applies what it is sent at the start of its next block of 64 samples. A message sent
 // untimed (a live press, an audition) goes to the synthesizer at once, as it comes. A timed
