@@ -385,8 +385,8 @@ TEST(SynthPortTest, AnUnreadableSoundFontFailsToLoad) {
     std::filesystem::remove(path);
 }
 
-// FluidSynth's file driver plays in real time into a file, so this test lasts a fraction of a
-// second of real time.
+// The file output plays in real time into a file, so this test lasts a fraction of a second of
+// real time.
 TEST(SynthPortTest, TheFileDriverWritesTheOutput) {
     if (!HasSoundFont()) {
         GTEST_SKIP() << "no General MIDI soundfont installed";
@@ -401,7 +401,12 @@ TEST(SynthPortTest, TheFileDriverWritesTheOutput) {
         ASSERT_EQ(synth.Open(), 0) << synth.LastError();
         ASSERT_TRUE(synth.WaitUntilLoaded());
         synth.SendShortMessage(NoteOnMessage(0, 60, 127));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        // Timed messages cross from this thread to the one that writes the file.
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 1; i <= 4; ++i) {
+            synth.SendTimedMessage(Click, start + std::chrono::milliseconds(40 * i));
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        }
         synth.SendShortMessage(NoteOffMessage(0, 60));
         synth.Close();
     }
