@@ -154,6 +154,34 @@ def drift_rows(output):
     return rows
 
 
+SYNTH_LINE = re.compile(r"^(\S.*?)\s+clicks\s+(\d+)\s+error ms: p99\s+(-?[\d.]+)\s+max\s+(-?[\d.]+)\s+"
+                        r"drift\s+([-+]?[\d.]+)\s+spread\s+(-?[\d.]+)")
+
+
+def synth_rows(output):
+    runs = {}
+    for line in output.splitlines():
+        m = SYNTH_LINE.match(line)
+        if m:
+            runs[m.group(1).strip()] = {"clicks": int(m.group(2)), "p99": float(m.group(3)),
+                                        "max": float(m.group(4)), "drift": float(m.group(5)),
+                                        "spread": float(m.group(6))}
+    player = runs.get("FluidSynth's player, exported file")
+    rows = []
+    for name, figures in runs.items():
+        floor, ratio = "", ""
+        if player and name != "FluidSynth's player, exported file":
+            floor = "FluidSynth's player: p99 %.2f, max %.2f ms" % (player["p99"], player["max"])
+            ratio = "p99 %.2f x, max %.2f x" % (figures["p99"] / player["p99"],
+                                                figures["max"] / player["max"])
+        rows.append(("Sound: click onsets against the grid, %s (%d clicks)"
+                     % (name, figures["clicks"]),
+                     "p99 %.2f, max %.2f, drift %+.2f, spread %.2f ms"
+                     % (figures["p99"], figures["max"], figures["drift"], figures["spread"]),
+                     floor, ratio))
+    return rows
+
+
 def machine():
     model = "unknown processor"
     with open("/proc/cpuinfo") as f:
@@ -189,13 +217,15 @@ def main():
                                  "bench_playback")
     drift, _ = run([os.path.join(build, "bench", "bench_drift")]
                    + (["--steps", "100"] if options.quick else []), "bench_drift")
+    synth_args = ["--steps", "100", "--busy-steps", "60"] if options.quick else []
+    synth, _ = run([os.path.join(build, "bench", "bench_synth")] + synth_args, "bench_synth")
     startup_output, _ = run([sys.executable, os.path.join(HERE, "bench_startup.py"), "--program",
                              os.path.join(build, "src", "shell", "tolvane-corlune"), "--runs",
                              "3" if options.quick else "7"], "bench_startup.py")
     startup = json.loads(startup_output)
 
     rows = (draw_board_rows(board) + file_rows(files) + import_rows(imports)
-            + playback_rows(playback) + drift_rows(drift))
+            + playback_rows(playback) + drift_rows(drift) + synth_rows(synth))
     rows.append(("Start-up until the board is on the screen (median of %d)"
                  % len(startup["startup_ms"]), "%.0f ms" % statistics.median(startup["startup_ms"]),
                  "", ""))

@@ -25,12 +25,20 @@ void ChannelSender::SendNoteOff(int row) {
     }
 }
 
+void ChannelSender::Send(ShortMessage message) {
+    if (Due) {
+        sink_.SendTimedMessage(message, *Due);
+    } else {
+        sink_.SendShortMessage(message);
+    }
+}
+
 void ChannelSender::SendNoteOn(const NoteAddress& address) {
-    sink_.SendShortMessage(NoteOnMessage(address.Channel, address.Key, Velocity));
+    Send(NoteOnMessage(address.Channel, address.Key, Velocity));
 }
 
 void ChannelSender::SendNoteOff(const NoteAddress& address) {
-    sink_.SendShortMessage(NoteOffMessage(address.Channel, address.Key));
+    Send(NoteOffMessage(address.Channel, address.Key));
 }
 
 void ChannelSender::SendProgram(int instrument) {
@@ -39,9 +47,9 @@ void ChannelSender::SendProgram(int instrument) {
     }
     const int track = ValidTrack(MsgTrack);
     if (!IsPercussion(instrument)) {
-        sink_.SendShortMessage(ControlChangeMessage(track, 0, 0));
-        sink_.SendShortMessage(ControlChangeMessage(track, 32, 0));
-        sink_.SendShortMessage(ProgramChangeMessage(track, instrument));
+        Send(ControlChangeMessage(track, 0, 0));
+        Send(ControlChangeMessage(track, 32, 0));
+        Send(ProgramChangeMessage(track, instrument));
     }
     Drum[track] = DrumStateAfter(Drum[track], instrument);
     ++SetUps[track];

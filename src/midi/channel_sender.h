@@ -4,6 +4,8 @@
 #include "song/track_stepper.h"
 
 #include <array>
+#include <chrono>
+#include <optional>
 
 namespace tolvane {
 
@@ -20,6 +22,9 @@ public:
     // How many instrument set-ups each track has had, so that a caller can tell which tracks were
     // set up after a given moment.
     std::array<unsigned, TrackCount> SetUps{};
+    // Play sets the due time of the step it sends; every send then carries it. Unset: the sends
+    // are live and go at once.
+    std::optional<std::chrono::steady_clock::time_point> Due;
 
     // Note-on and note-off for a row (MIDI note 127 - row) on track MsgTrack's channel, or its
     // percussion key on channel 9.
@@ -40,6 +45,8 @@ public:
     ShortMessageSink& Sink() { return sink_; }
 
 private:
+    void Send(ShortMessage message);
+
     ShortMessageSink& sink_;
 };
 

@@ -2,14 +2,26 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
 #include <vector>
 
 namespace tolvane {
 namespace {
 
+using TimePoint = std::chrono::steady_clock::time_point;
+
 struct Recorder : ShortMessageSink {
     std::vector<ShortMessage> messages;
-    void SendShortMessage(ShortMessage m) override { messages.push_back(m); }
+    std::vector<std::optional<TimePoint>> dues; // of each message; unset for an untimed one
+    void SendShortMessage(ShortMessage m) override {
+        messages.push_back(m);
+        dues.emplace_back();
+    }
+    void SendTimedMessage(ShortMessage m, TimePoint due) override {
+        messages.push_back(m);
+        dues.emplace_back(due);
+    }
 };
 
 TEST(ChannelSenderTest, SendsTable) {
@@ -69,6 +81,21 @@ TEST(ChannelSenderTest, PercussionSetUpSendsNothingAndSwitchesBack) {
     rec.messages.clear();
     sender.SendNoteOn(67);
     EXPECT_EQ(rec.messages, (std::vector<ShortMessage>{0x7F3C91}));
+}
+
+// Play sets a due time, and every send carries it until it is unset again.
+TEST(ChannelSenderTest, SendsCarryTheDueTimeWhileOneIsSet) {
+    Recorder rec;
+    ChannelSender sender(rec);
+    const TimePoint due = TimePoint{} + std::chrono::milliseconds(125);
+    sender.Due = due;
+    sender.SendProgram(40);
+    sender.SendNoteOn(67);
+    sender.SendNoteOff(67);
+    sender.Due.reset();
+    sender.SendNoteOn(67);
+    EXPECT_EQ(rec.dues,
+              (std::vector<std::optional<TimePoint>>{due, due, due, due, due, std::nullopt}));
 }
 
 TEST(ChannelSenderTest, RowsOutsideTheGridSendNothing) {

@@ -112,12 +112,22 @@ void MidiOutput::SendShortMessage(ShortMessage message) {
     SendLocked(message);
 }
 
-void MidiOutput::SendLocked(ShortMessage message) {
+void MidiOutput::SendTimedMessage(ShortMessage message, std::chrono::steady_clock::time_point due) {
+    std::lock_guard lock(mutex_);
+    SendLocked(message, due);
+}
+
+void MidiOutput::SendLocked(ShortMessage message,
+                            std::optional<std::chrono::steady_clock::time_point> due) {
     if (log_ != nullptr) {
         log_->Write(message);
     }
     if (open_ != nullptr) {
-        open_->SendShortMessage(message);
+        if (due) {
+            open_->SendTimedMessage(message, *due);
+        } else {
+            open_->SendShortMessage(message);
+        }
         Track(message);
     }
 }

@@ -4,9 +4,11 @@
 #include "midi/port_factory.h"
 
 #include <bitset>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace tolvane {
@@ -52,9 +54,12 @@ public:
     void ReleaseAll();
 
     void SendShortMessage(ShortMessage message) override;
+    // Logged when it is sent; the open device places it in time if it can.
+    void SendTimedMessage(ShortMessage message, std::chrono::steady_clock::time_point due) override;
 
 private:
-    void SendLocked(ShortMessage message);
+    void SendLocked(ShortMessage message,
+                    std::optional<std::chrono::steady_clock::time_point> due = std::nullopt);
     void ReleaseAllLocked();
     void CloseLocked();
     void Track(ShortMessage message);

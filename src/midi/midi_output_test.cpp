@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
 #include <thread>
 
 namespace tolvane {
@@ -51,6 +53,30 @@ TEST_F(MidiOutputTest, CloseSwitchesOffWhatSoundsFirst) {
                                              {Kind::Close, 0},
                                          }));
     EXPECT_FALSE(output_.IsOpen());
+}
+
+// A timed message reaches the device with its due time, and counts as sounding like any other.
+TEST_F(MidiOutputTest, TimedMessagesReachTheDeviceWithTheirDueTime) {
+    ASSERT_EQ(output_.Open(0), 0);
+    const auto due = std::chrono::steady_clock::time_point{} + std::chrono::milliseconds(250);
+    output_.SendTimedMessage(NoteOnMessage(1, 64, 127), due);
+    output_.SendShortMessage(NoteOnMessage(1, 65, 127));
+    output_.Close();
+    std::vector<std::optional<std::chrono::steady_clock::time_point>> dues;
+    for (const auto& event : ports_->Port(0)->Events()) {
+        dues.push_back(event.Due);
+    }
+    EXPECT_EQ(History(ports_->Port(0)), (std::vector<std::pair<Kind, ShortMessage>>{
+                                            {Kind::Open, 0},
+                                            {Kind::Message, NoteOnMessage(1, 64, 127)},
+                                            {Kind::Message, NoteOnMessage(1, 65, 127)},
+                                            {Kind::Message, NoteOffMessage(1, 64)},
+                                            {Kind::Message, NoteOffMessage(1, 65)},
+                                            {Kind::Close, 0},
+                                        }));
+    EXPECT_EQ(dues,
+              (std::vector<std::optional<std::chrono::steady_clock::time_point>>{
+                  std::nullopt, due, std::nullopt, std::nullopt, std::nullopt, std::nullopt}));
 }
 
 TEST_F(MidiOutputTest, ADeviceChangeSwitchesOffTheOldDevicesNotes) {

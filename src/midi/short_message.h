@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -60,6 +61,15 @@ class ShortMessageSink {
 public:
     virtual ~ShortMessageSink() = default;
     virtual void SendShortMessage(ShortMessage message) = 0;
+
+    // A message of play with the time it is due on the song's grid; it comes at that time or a
+    // little after. A sink that can place a message in time (the built-in synthesizer, in its
+    // output stream) sounds it a fixed latency after `due`, however late it arrived; any other
+    // sends it at once.
+    virtual void SendTimedMessage(ShortMessage message, std::chrono::steady_clock::time_point due) {
+        (void)due;
+        SendShortMessage(message);
+    }
 };
 
 } // namespace tolvane

@@ -16,6 +16,7 @@ struct SynthPort::Fluid {
     fluid_settings_t* Settings = nullptr;
     fluid_synth_t* Synth = nullptr;
     fluid_audio_driver_t* Driver = nullptr;
+    fluid_file_renderer_t* File = nullptr; // the "file" driver's output, written by fileWriter_
 };
 
 namespace {
@@ -41,6 +42,10 @@ bool IsInstrumentBank(const std::string& path) {
     return text.substr(0, 4) == "RIFF" && (text.substr(8) == "sfbk" || text.substr(8) == "DLS ");
 }
 
+std::chrono::steady_clock::time_point SteadyNow() {
+    return std::chrono::steady_clock::now();
+}
+
 std::string JoinNames(const std::vector<std::string>& names) {
     std::string text;
     for (const std::string& name : names) {
@@ -49,6 +54,19 @@ std::string JoinNames(const std::vector<std::string>& names) {
     return text;
 }
 } // namespace
+
+template <typename RenderPiece> void SynthPort::RenderInBlocks(int frames, RenderPiece render) {
+    int done = 0;
+    while (done < frames) {
+        if (blockOffset_ == 0) {
+            StartBlock();
+        }
+        const int count = std::min(frames - done, blockFrames_ - blockOffset_);
+        render(done, count);
+        done += count;
+        blockOffset_ = (blockOffset_ + count) % blockFrames_;
+    }
+}
 
 SynthPort::SynthPort(SynthSettings settings)
     : settings_(std::move(settings)), fluid_(std::make_unique<Fluid>()) {}
@@ -76,10 +94,11 @@ int SynthPort::Open() {
             return rc;
         }
     }
-    if (!settings_.RenderToMemory) {
-        if (const int rc = OpenAudioDriver(); rc != MidiResult::Ok) {
-            return rc;
-        }
+    restartStream_.store(true);
+    if (settings_.RenderToMemory) {
+        timed_ = true;
+    } else if (const int rc = OpenAudioDriver(); rc != MidiResult::Ok) {
+        return rc;
     }
     open_ = true;
     if (load_ == LoadState::NotStarted) {
@@ -114,6 +133,8 @@ int SynthPort::CreateSynth() {
         return MidiResult::Error;
     }
     soundFont_ = *found;
+    blockFrames_ = std::max(1, fluid_synth_get_internal_bufsize(fluid_->Synth));
+    anchor_.emplace(SampleRate(), blockFrames_, Latency);
     return MidiResult::Ok;
 }
 
@@ -124,8 +145,18 @@ int SynthPort::OpenAudioDriver() {
         fluid_settings_setstr(fluid_->Settings, "audio.file.name", settings_.AudioFile.c_str());
     }
     for (const std::string& driver : drivers) {
+        if (driver == "file") {
+            if (OpenFileOutput()) {
+                return MidiResult::Ok;
+            }
+            continue;
+        }
         fluid_settings_setstr(fluid_->Settings, "audio.driver", driver.c_str());
-        fluid_->Driver = new_fluid_audio_driver(fluid_->Settings, fluid_->Synth);
+        fluid_->Driver = new_fluid_audio_driver2(fluid_->Settings, &RenderForDriver, this);
+        timed_ = fluid_->Driver != nullptr;
+        if (fluid_->Driver == nullptr) { // a driver without callbacks renders by itself
+            fluid_->Driver = new_fluid_audio_driver(fluid_->Settings, fluid_->Synth);
+        }
         if (fluid_->Driver != nullptr) {
             return MidiResult::Ok;
         }
@@ -134,10 +165,75 @@ int SynthPort::OpenAudioDriver() {
     return MidiResult::NoDriver;
 }
 
+// FluidSynth's own "file" driver renders by itself; this one writes the same file, one block per
+// period, at the same real-time pace: a block whenever the file is behind the clock.
+bool SynthPort::OpenFileOutput() {
+    fluid_settings_setint(fluid_->Settings, "audio.period-size", blockFrames_);
+    fluid_->File = new_fluid_file_renderer(fluid_->Synth);
+    if (fluid_->File == nullptr) {
+        return false;
+    }
+    timed_ = true;
+    stopFile_ = false;
+    fileWriter_ = std::thread([this] { WriteFile(); });
+    return true;
+}
+
+// The file begins when the soundfont is in.
+void SynthPort::WriteFile() {
+    std::unique_lock lock(fileMutex_);
+    fileWake_.wait(lock, [this] { return stopFile_ || soundFontIn_.load(); });
+    const auto start = std::chrono::steady_clock::now();
+    const std::chrono::duration<double> period(anchor_->BlockSeconds());
+    std::int64_t written = 0;
+    while (!stopFile_) {
+        const auto due = start + std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                     period * static_cast<double>(written));
+        if (std::chrono::steady_clock::now() < due) {
+            fileWake_.wait_until(lock, due);
+            continue;
+        }
+        lock.unlock();
+        RenderInBlocks(blockFrames_,
+                       [this](int, int) { fluid_file_renderer_process_block(fluid_->File); });
+        ++written;
+        lock.lock();
+    }
+}
+
+void SynthPort::CloseAudioOutput() {
+    if (fluid_->Driver != nullptr) {
+        delete_fluid_audio_driver(fluid_->Driver);
+        fluid_->Driver = nullptr;
+    }
+    if (fileWriter_.joinable()) {
+        {
+            std::lock_guard lock(fileMutex_);
+            stopFile_ = true;
+        }
+        fileWake_.notify_all();
+        fileWriter_.join();
+    }
+    if (fluid_->File != nullptr) {
+        delete_fluid_file_renderer(fluid_->File);
+        fluid_->File = nullptr;
+    }
+    // Nothing renders any more: what was still to come is dropped with the sound.
+    queue_.Clear();
+    timed_ = false;
+}
+
 // Runs on loader_. The load itself holds no lock, so sends and Close() stay quick meanwhile.
 void SynthPort::LoadSoundFont() {
     const bool loaded = IsInstrumentBank(soundFont_) &&
                         fluid_synth_sfload(fluid_->Synth, soundFont_.c_str(), 1) != FLUID_FAILED;
+    if (loaded) {
+        {
+            std::lock_guard lock(fileMutex_);
+            soundFontIn_.store(true);
+        }
+        fileWake_.notify_all();
+    }
     {
         std::lock_guard lock(mutex_);
         if (loaded) {
@@ -161,10 +257,7 @@ void SynthPort::Close() {
     }
     open_ = false;
     pending_.clear();
-    if (fluid_->Driver != nullptr) {
-        delete_fluid_audio_driver(fluid_->Driver);
-        fluid_->Driver = nullptr;
-    }
+    CloseAudioOutput();
     if (load_ == LoadState::Loaded) {
         // The reset alone only releases the voices (and keeps the reverb's tail); cutting them
         // afterwards leaves a fade of a few milliseconds.
@@ -191,8 +284,77 @@ void SynthPort::SendShortMessage(ShortMessage message) {
     if (load_ == LoadState::Loading) {
         pending_.push_back(message);
     } else if (load_ == LoadState::Loaded) {
+        SendLoaded(message, std::nullopt);
+    }
+}
+
+void SynthPort::SendTimedMessage(ShortMessage message, std::chrono::steady_clock::time_point due) {
+    std::lock_guard lock(mutex_);
+    if (!open_) {
+        return;
+    }
+    if (load_ == LoadState::Loading) {
+        pending_.push_back(message); // late in any case: played as soon as the soundfont is in
+    } else if (load_ == LoadState::Loaded) {
+        SendLoaded(message, due);
+    }
+}
+
+// Under mutex_, so there is one pusher at a time. A full queue (nothing renders) lets the message
+// through at once rather than lose it.
+void SynthPort::SendLoaded(ShortMessage message,
+                           std::optional<std::chrono::steady_clock::time_point> due) {
+    if (!timed_) {
+        Dispatch(message);
+    } else if (due) {
+        if (!queue_.Push(message, *due)) {
+            Dispatch(message);
+        }
+    } else if (queue_.Empty() || !queue_.PushNow(message)) {
         Dispatch(message);
     }
+}
+
+// A message applied here takes effect at the start of the block about to be rendered.
+void SynthPort::StartBlock() {
+    if (restartStream_.exchange(false)) {
+        anchor_->Reset();
+    }
+    anchor_->BlockStarts(block_, settings_.Clock ? settings_.Clock() : SteadyNow());
+    queue_.Take([this](auto due) { return anchor_->BlockFor(due) <= block_; },
+                [this](ShortMessage message) { Dispatch(message); });
+    ++block_;
+}
+
+// The audio driver's thread. The drivers other than JACK give no effects buffers: reverb and
+// chorus are mixed into the dry output.
+int SynthPort::RenderForDriver(void* data, int len, int nfx, float* fx[], int nout, float* out[]) {
+    auto& port = *static_cast<SynthPort*>(data);
+    if (!port.soundFontIn_.load()) {
+        return FLUID_OK; // the driver gives the buffers cleared
+    }
+    constexpr int MaxBuffers = 32;
+    if (nout < 0 || nfx < 0 || nout > MaxBuffers || nfx > MaxBuffers || (nfx == 0 && nout < 2)) {
+        return fluid_synth_process(port.fluid_->Synth, len, nfx, fx, nout, out);
+    }
+    port.RenderInBlocks(len, [&](int offset, int count) {
+        float* dry[MaxBuffers];
+        float* effects[MaxBuffers];
+        for (int i = 0; i < nout; ++i) {
+            dry[i] = out[i] + offset;
+        }
+        for (int i = 0; i < nfx; ++i) {
+            effects[i] = fx[i] + offset;
+        }
+        int effectCount = nfx;
+        if (nfx == 0) {
+            effects[0] = effects[2] = dry[0];
+            effects[1] = effects[3] = dry[1];
+            effectCount = 4;
+        }
+        fluid_synth_process(port.fluid_->Synth, count, effectCount, effects, nout, dry);
+    });
+    return FLUID_OK;
 }
 
 void SynthPort::Dispatch(ShortMessage message) {
@@ -242,7 +404,13 @@ std::vector<float> SynthPort::Render(int frames) {
         return {};
     }
     std::vector<float> samples(2 * static_cast<std::size_t>(frames));
-    fluid_synth_write_float(fluid_->Synth, frames, samples.data(), 0, 2, samples.data(), 1, 2);
+    if (!soundFontIn_.load()) {
+        return samples;
+    }
+    RenderInBlocks(frames, [&](int offset, int count) {
+        fluid_synth_write_float(fluid_->Synth, count, samples.data(), 2 * offset, 2, samples.data(),
+                                2 * offset + 1, 2);
+    });
     return samples;
 }
 

@@ -1,11 +1,16 @@
 #pragma once
 
+#include "midi/block_timing.h"
 #include "midi/midi_port.h"
 #include "midi/synth_settings.h"
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,8 +22,18 @@ namespace tolvane {
 //
 // The soundfont takes a while to load, so the first successful Open() returns at once and loads it
 // on a thread of its own. Messages sent meanwhile are kept and played, in order, as soon as it is
-// loaded. The soundfont stays loaded across Close() and Open(); Close() silences the synthesizer
-// and resets its channels, as closing a device does.
+// loaded; the output is silent until then. The soundfont stays loaded across Close() and Open();
+// Close() silences the synthesizer and resets its channels, as closing a device does.
+//
+// FluidSynth applies what it is sent at the start of its next block of 64 samples. A message sent
+// untimed (a live press, an audition) goes to the synthesizer at once, as it comes. A timed
+// message (play) is applied in the output stream at the block boundary nearest to its due time
+// plus Latency, whenever the play thread got to it, so play's notes keep to the grid to within
+// half a block in what is heard. To that end the synthesizer renders its output itself, block by
+// block, applying the messages that have fallen due before each block: from the audio driver's
+// callback, from a thread that writes the "file" driver's file in real time, or in Render. (An
+// audio driver that cannot take a callback plays timed messages as they come.) An untimed message
+// sent while timed ones wait takes them along, so nothing overtakes what was sent before it.
 //
 // Open() results: MidiResult::Error when no soundfont file exists or the synthesizer cannot be
 // made, MidiResult::NoDriver when no audio output can be opened.
@@ -27,6 +42,11 @@ namespace tolvane {
 class SynthPort final : public MidiPort {
 public:
     static constexpr const char* Caption = "MIDI Mapper";
+
+    // How long after its due time a timed message sounds (in the output stream; the audio
+    // device's own buffer comes on top, as for every message). It covers a late wake-up of the
+    // play thread and the block and a half between a due time and the block it is applied in.
+    static constexpr std::chrono::milliseconds Latency{8};
 
     explicit SynthPort(SynthSettings settings);
     ~SynthPort() override;
@@ -39,6 +59,7 @@ public:
     bool IsOpen() const override;
     std::string LastError() const override;
     void SendShortMessage(ShortMessage message) override;
+    void SendTimedMessage(ShortMessage message, std::chrono::steady_clock::time_point due) override;
 
     // Waits for the soundfont load that the first successful Open() started; true when the
     // soundfont is loaded, false when loading failed or never started.
@@ -46,8 +67,9 @@ public:
     bool WaitUntilReady() override { return WaitUntilLoaded(); }
 
     // Only with SynthSettings::RenderToMemory: the next frames of the output as interleaved
-    // stereo samples (left, right, ...) in -1..1 at SampleRate(). Empty in any other mode or
-    // before the first Open().
+    // stereo samples (left, right, ...) in -1..1 at SampleRate(), as an audio driver would ask for
+    // them at this time (the settings' clock). Empty in any other mode or before the first Open().
+    // Not while another thread opens or closes the port.
     std::vector<float> Render(int frames);
     int SampleRate() const;
 
@@ -60,18 +82,47 @@ private:
 
     int CreateSynth();
     int OpenAudioDriver();
+    bool OpenFileOutput();
+    void CloseAudioOutput();
     void LoadSoundFont();
+    void SendLoaded(ShortMessage message, std::optional<std::chrono::steady_clock::time_point> due);
     void Dispatch(ShortMessage message);
+
+    // The rendering side: renders `frames` frames through render(offset, count) in pieces that
+    // keep to the synthesizer's blocks, applying the messages due before each block.
+    template <typename RenderPiece> void RenderInBlocks(int frames, RenderPiece render);
+    void StartBlock();
+    static int RenderForDriver(void* data, int len, int nfx, float* fx[], int nout, float* out[]);
+    void WriteFile();
 
     const SynthSettings settings_;
     std::unique_ptr<Fluid> fluid_;
     std::string soundFont_;
+    int blockFrames_ = 64;
+
+    // FluidSynth's output holds memory nobody wrote until a soundfont is loaded (noise at full
+    // scale, where that memory held other data): the output is silence until then.
+    std::atomic<bool> soundFontIn_{false};
+
+    // Timed messages, and what only the rendering thread touches.
+    DueQueue queue_;
+    std::atomic<bool> restartStream_{true}; // the output (re)opened: the anchor starts afresh
+    std::optional<StreamAnchor> anchor_;
+    std::int64_t block_ = 0;
+    int blockOffset_ = 0; // frames of the block under way rendered so far; 0 between blocks
+
+    // The file output's thread.
+    std::thread fileWriter_;
+    std::mutex fileMutex_;
+    std::condition_variable fileWake_;
+    bool stopFile_ = false;
 
     mutable std::mutex mutex_;
     std::condition_variable loadEnded_;
     LoadState load_ = LoadState::NotStarted;
     std::vector<ShortMessage> pending_; // sent while the soundfont loads
     bool open_ = false;
+    bool timed_ = false; // the open output renders block by block, applying timed messages
     std::string lastError_;
     std::thread loader_;
 };

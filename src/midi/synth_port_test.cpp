@@ -1,5 +1,6 @@
 #include "midi/synth_port.h"
 
+#include "test_support/onsets.h"
 #include "test_support/scoped_environment.h"
 
 #include <gtest/gtest.h>
@@ -7,9 +8,20 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 #include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+// Memory from malloc comes filled with a pattern, so that sound made of memory nobody wrote is
+// loud, not silent by luck.
+extern "C" const char* __asan_default_options() {
+    return "max_malloc_fill_size=1048576:malloc_fill_byte=255";
+}
+#endif
 
 namespace tolvane {
 namespace {
@@ -126,6 +138,38 @@ TEST_F(SynthRenderTest, MessagesSentWhileLoadingTakeEffectInOrder) {
     EXPECT_GT(RelativeDifference(RenderNote({0, 40}), piano), 0.5);
 }
 
+// FluidSynth renders uninitialised memory while a soundfont loads on another thread (full-scale
+// noise, where the memory held something else before); until the soundfont is in, the output is
+// silence. The file output shows it (16-bit samples).
+TEST_F(SynthRenderTest, TheOutputIsSilentWhileTheSoundFontLoads) {
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("tolvane-load-" + std::to_string(getpid()) + ".wav"))
+                                 .string();
+    {
+        SynthSettings settings = MemorySettings();
+        settings.RenderToMemory = false;
+        settings.AudioDriver = "file";
+        settings.AudioFile = path;
+        SynthPort synth(settings);
+        ASSERT_EQ(synth.Open(), 0) << synth.LastError();
+        ASSERT_TRUE(synth.WaitUntilLoaded());
+        synth.Close();
+    }
+    std::ifstream file(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)),
+                            std::istreambuf_iterator<char>());
+    std::filesystem::remove(path);
+    const std::size_t data = bytes.find("data");
+    ASSERT_NE(data, std::string::npos);
+    int loudest = 0;
+    for (std::size_t i = data + 8; i + 1 < bytes.size(); i += 2) {
+        const auto sample = static_cast<std::int16_t>(
+            static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
+        loudest = std::max(loudest, std::abs(static_cast<int>(sample)));
+    }
+    EXPECT_LT(loudest, 100);
+}
+
 TEST_F(SynthRenderTest, APercussionKeySoundsOnChannelNine) {
     SynthPort synth(MemorySettings());
     ASSERT_EQ(synth.Open(), 0);
@@ -147,6 +191,152 @@ TEST_F(SynthRenderTest, CloseSilencesAndAClosedPortIgnoresSends) {
     EXPECT_TRUE(synth.WaitUntilLoaded()); // loaded once, kept across the reopen
     Render(synth, 0.03);                  // the cut notes fade out
     EXPECT_LT(Rms(Render(synth, 0.2)), Silent);
+}
+
+// Claves on the percussion channel: a short click with a sharp start.
+constexpr ShortMessage Click = NoteOnMessage(9, 75, 127);
+using TimePoint = std::chrono::steady_clock::time_point;
+
+TimePoint At(double seconds) {
+    return TimePoint{} + std::chrono::duration_cast<std::chrono::nanoseconds>(
+                             std::chrono::duration<double>(seconds));
+}
+
+// A message that goes out at `sentAt` (seconds), timed for `due` or not at all.
+struct Send {
+    double SentAt = 0;
+    double Due = 0;
+    bool Timed = true;
+};
+
+// A synthesizer whose blocks are rendered in virtual time, as an audio device asks for them:
+// `period` frames at a time, when the first of them falls due. The sends go out in between, at
+// their times.
+class DeviceInVirtualTime {
+public:
+    DeviceInVirtualTime() : synth_(Settings(now_)) {
+        EXPECT_EQ(synth_.Open(), 0) << synth_.LastError();
+        EXPECT_TRUE(synth_.WaitUntilLoaded()) << synth_.LastError();
+    }
+
+    std::vector<float> Play(int period, const std::vector<Send>& sends, double seconds) {
+        const double rate = synth_.SampleRate();
+        std::vector<float> out;
+        std::size_t next = 0;
+        for (std::int64_t start = 0; static_cast<double>(start) < seconds * rate; start += period) {
+            const double at = static_cast<double>(start) / rate;
+            for (; next < sends.size() && sends[next].SentAt <= at; ++next) {
+                if (sends[next].Timed) {
+                    synth_.SendTimedMessage(Click, At(sends[next].Due));
+                } else {
+                    synth_.SendShortMessage(Click);
+                }
+            }
+            *now_ = At(at);
+            const std::vector<float> piece = synth_.Render(period);
+            out.insert(out.end(), piece.begin(), piece.end());
+        }
+        return out;
+    }
+
+    SynthPort& Synth() { return synth_; }
+
+private:
+    static SynthSettings Settings(const std::shared_ptr<TimePoint>& now) {
+        SynthSettings settings = MemorySettings();
+        settings.Clock = [now] { return *now; };
+        return settings;
+    }
+
+    std::shared_ptr<TimePoint> now_ = std::make_shared<TimePoint>();
+    SynthPort synth_;
+};
+
+// Onsets of clicks are at least this many frames (45 ms) apart: one click rings for longer.
+constexpr std::size_t ClickGap = 2000;
+
+// Clicks due 73.1 ms apart from 0.2 s on, each sent late by 0 to 4 ms.
+std::vector<Send> Clicks(bool timed) {
+    constexpr double Lateness[] = {0.0, 0.0005, 0.004, 0.001, 0.0, 0.0025, 0.0035, 0.0001};
+    std::vector<Send> sends;
+    for (int i = 0; i < 8; ++i) {
+        const double due = 0.2 + 0.0731 * i;
+        sends.push_back({due + Lateness[i], due, timed});
+    }
+    return sends;
+}
+
+// How far each onset is from its due time, in frames, less the smallest such distance.
+std::vector<double> OnsetSpread(const std::vector<float>& samples, const std::vector<Send>& sends,
+                                double rate) {
+    const std::vector<std::size_t> onsets = FindOnsets(samples, ClickGap);
+    EXPECT_EQ(onsets.size(), sends.size());
+    std::vector<double> offsets;
+    for (std::size_t i = 0; i < std::min(onsets.size(), sends.size()); ++i) {
+        offsets.push_back(static_cast<double>(onsets[i]) - sends[i].Due * rate);
+    }
+    const double least = *std::min_element(offsets.begin(), offsets.end());
+    for (double& offset : offsets) {
+        offset -= least;
+    }
+    return offsets;
+}
+
+// Rendered a block at a time, each on its time, a timed message sounds exactly from the block
+// whose start is nearest to its due time plus the latency, however late it was sent.
+TEST_F(SynthRenderTest, ATimedMessageSoundsFromTheBlockNearestItsDueTimePlusTheLatency) {
+    // Where a click sent untimed before the first block crosses the onset level.
+    DeviceInVirtualTime reference;
+    const std::vector<std::size_t> level =
+        FindOnsets(reference.Play(64, {{0, 0, false}}, 0.1), ClickGap);
+    ASSERT_EQ(level.size(), 1u);
+
+    DeviceInVirtualTime device;
+    const double rate = device.Synth().SampleRate();
+    const std::vector<Send> sends = Clicks(true);
+    const std::vector<std::size_t> onsets = FindOnsets(device.Play(64, sends, 1.0), ClickGap);
+    ASSERT_EQ(onsets.size(), sends.size());
+    const double latency = std::chrono::duration<double>(SynthPort::Latency).count();
+    EXPECT_LE(latency, 0.012);
+    for (std::size_t i = 0; i < sends.size(); ++i) {
+        const std::size_t start = onsets[i] - level[0];
+        EXPECT_EQ(start % 64, 0u) << i;
+        EXPECT_EQ(static_cast<double>(start / 64), std::round((sends[i].Due + latency) * rate / 64))
+            << i;
+    }
+}
+
+// Whatever the device's period, timed clicks keep their spacing to within a block (half a block
+// either way of the grid); sent untimed, they start where the device's periods do.
+TEST_F(SynthRenderTest, TimedMessagesKeepToTheGridWhateverTheDevicesPeriod) {
+    struct Case {
+        int period;
+        bool timed;
+    };
+    for (const Case c : {Case{64, true}, Case{441, true}, Case{1024, true}, Case{1024, false}}) {
+        DeviceInVirtualTime device;
+        const double rate = device.Synth().SampleRate();
+        const std::vector<Send> sends = Clicks(c.timed);
+        const std::vector<double> spread =
+            OnsetSpread(device.Play(c.period, sends, 1.0), sends, rate);
+        const double widest = *std::max_element(spread.begin(), spread.end());
+        if (c.timed) {
+            EXPECT_LE(widest, 64.0) << "period " << c.period;
+        } else {
+            EXPECT_GT(widest, 256.0) << "untimed, period " << c.period;
+        }
+    }
+}
+
+// An untimed message (a live press) sounds at once, and takes along the timed messages sent
+// before it, so that no note-off overtakes its note-on.
+TEST_F(SynthRenderTest, AnUntimedMessageTakesTheTimedOnesBeforeItAlong) {
+    DeviceInVirtualTime device;
+    device.Synth().SendTimedMessage(NoteOnMessage(0, 60, 127), At(0.5));
+    device.Synth().SendShortMessage(NoteOffMessage(0, 60));
+    const std::vector<float> played = device.Play(64, {}, 1.0);
+    EXPECT_GT(Rms(std::vector<float>(played.begin(), played.begin() + 4410)), Silent);
+    EXPECT_LT(Rms(played, played.size() / 2), Silent); // nothing starts at 0.5 s and nothing hangs
 }
 
 TEST(SynthPortTest, AnAudioDriverThatCannotOpenIsNoDriver) {
@@ -195,8 +385,8 @@ TEST(SynthPortTest, AnUnreadableSoundFontFailsToLoad) {
     std::filesystem::remove(path);
 }
 
-// FluidSynth's file driver plays in real time into a file, so this test lasts a fraction of a
-// second of real time.
+// The file output plays in real time into a file, so this test lasts a fraction of a second of
+// real time.
 TEST(SynthPortTest, TheFileDriverWritesTheOutput) {
     if (!HasSoundFont()) {
         GTEST_SKIP() << "no General MIDI soundfont installed";
@@ -211,7 +401,12 @@ TEST(SynthPortTest, TheFileDriverWritesTheOutput) {
         ASSERT_EQ(synth.Open(), 0) << synth.LastError();
         ASSERT_TRUE(synth.WaitUntilLoaded());
         synth.SendShortMessage(NoteOnMessage(0, 60, 127));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        // Timed messages cross from this thread to the one that writes the file.
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 1; i <= 4; ++i) {
+            synth.SendTimedMessage(Click, start + std::chrono::milliseconds(40 * i));
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        }
         synth.SendShortMessage(NoteOffMessage(0, 60));
         synth.Close();
     }

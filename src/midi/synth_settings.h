@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,9 @@ struct SynthSettings {
     std::string AudioFile;
     // No audio driver at all: the synthesizer is only heard through SynthPort::Render.
     bool RenderToMemory = false;
+    // The clock that the due times of timed messages are read against, looked at as each block of
+    // the output is rendered; empty: std::chrono::steady_clock. Tests give a virtual one.
+    std::function<std::chrono::steady_clock::time_point()> Clock;
 
     // TOLVANE_SOUNDFONT (else Debian's General MIDI soundfonts), TOLVANE_AUDIO_DRIVER and
     // TOLVANE_AUDIO_FILE.

@@ -185,6 +185,8 @@ void Transport::Run(const Session& session) {
             break;
         }
         mark = NextMark(mark, *due);
+        // The step's messages (and the note-offs of a loop's wrap) carry its place on the grid.
+        sender.Due = *due;
         if (std::exchange(restartDue, false)) {
             if (const std::optional<LoopRange> loop = Loop()) {
                 sequencer.Restart(loop->From);
@@ -222,7 +224,13 @@ void Transport::Run(const Session& session) {
             callbacks_.Stopped(*cause);
         }
         // The notes of the last step sound for one step before they are ended.
-        cut = !finalWaitDone && !WaitForStep(mark).has_value();
+        if (!finalWaitDone) {
+            const std::optional<PlayClock::TimePoint> end = WaitForStep(mark);
+            cut = !end.has_value();
+            if (end) {
+                sender.Due = *end;
+            }
+        }
     }
     sequencer.SendEndOfPlay();
     if (cut) {

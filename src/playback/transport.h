@@ -78,6 +78,10 @@ struct TransportOptions {
 // applies already to the step being waited for. Stop lets the step being waited for be sent at its
 // time, then waits one step more so that its notes sound, then ends every sounding note.
 //
+// Each step's messages reach the sink with the step's due time (SendTimedMessage), the end of
+// play's note-offs with the final wait's, so a sink that places messages in its output stream
+// (the built-in synthesizer) keeps them on the grid however late the thread woke.
+//
 // The sink is shared with the window's thread and must take messages from any thread. Play copies
 // the song and the hidden set, so the window may change them at any time; the percussion state is
 // handed over at Play and back with Finished.

@@ -235,6 +235,56 @@ TEST_F(TransportPlayTest, LateWakeUpsDoNotDelayTheStepsAfterThem) {
                                     "1075: 80 3C 00", "1075: finished"));
 }
 
+// Writes each message as "sent@due: bytes", in milliseconds of the clock; "sent: bytes" when it
+// came untimed.
+class DueRecorder : public ShortMessageSink {
+public:
+    explicit DueRecorder(PlayClock& clock) : clock_(clock) {}
+    void SendShortMessage(ShortMessage message) override { Add(Ms(clock_.Now()), "", message); }
+    void SendTimedMessage(ShortMessage message, PlayClock::TimePoint due) override {
+        Add(Ms(clock_.Now()), "@" + std::to_string(Ms(due)), message);
+    }
+    std::vector<std::string> Lines() const {
+        std::lock_guard lock(mutex_);
+        return lines_;
+    }
+
+private:
+    static long long Ms(PlayClock::TimePoint t) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(t - PlayClock::TimePoint{})
+            .count();
+    }
+    void Add(long long sent, const std::string& due, ShortMessage message) {
+        std::lock_guard lock(mutex_);
+        lines_.push_back(std::to_string(sent) + due + ": " + ShortMessageHex(message));
+    }
+    PlayClock& clock_;
+    mutable std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
+
+// Each step's messages carry the step's place on the grid, however late they are sent; after a
+// wake-up later than a whole step, the grid counts from that send; the end of play's note-offs
+// carry the final wait's due time.
+TEST(TransportDueTest, EachStepsMessagesCarryItsDueTime) {
+    FakePlayClock clock;
+    DueRecorder recorder(clock);
+    FinishWaiter waiter;
+    TransportCallbacks callbacks;
+    callbacks.Finished = [&waiter](const DrumStates&) { waiter.Finish(); };
+    Transport transport(recorder, clock, callbacks);
+    Song song;
+    PutNote(song, 0, 67, 0, 2, 0);
+    PutNote(song, 0, 65, 4, 5, 0);
+    clock.WakeLate({Ms(3), Ms(7), Ms(0), Ms(200), Ms(1), Ms(0), Ms(0)});
+    ASSERT_TRUE(transport.Play(song, {}, 0, {}));
+    waiter.WaitForFinished(1);
+    EXPECT_THAT(recorder.Lines(),
+                ElementsAre("128@125: B0 00 00", "128@125: B0 20 00", "128@125: C0 00",
+                            "128@125: 90 3C 7F", "700@500: 80 3C 00", "826@825: 90 3E 7F",
+                            "1075@1075: 80 3E 00"));
+}
+
 TEST_F(TransportPlayTest, PlayAndShutdownFromTheCallbacksAreIgnored) {
     PutNote(song, 0, 67, 0, 1, 0);
     bool replayed = true;

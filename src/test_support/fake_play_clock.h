@@ -24,7 +24,7 @@ public:
     long long NowMs() const { return std::chrono::duration_cast<Ms>(now_ - TimePoint{}).count(); }
 
     // Schedules `action` at `when` after the clock's zero. Call before play starts.
-    void At(Ms when, std::function<void()> action) {
+    void At(std::chrono::nanoseconds when, std::function<void()> action) {
         actions_.emplace(TimePoint{} + when, std::move(action));
     }
 

@@ -43,8 +43,15 @@ void RecordingPort::SendShortMessage(ShortMessage message) {
     Record(EventKind::Message, message);
 }
 
-void RecordingPort::Record(EventKind kind, ShortMessage message) {
-    events_.push_back({kind, message, clock_ ? clock_() : std::chrono::steady_clock::now()});
+void RecordingPort::SendTimedMessage(ShortMessage message,
+                                     std::chrono::steady_clock::time_point due) {
+    std::lock_guard lock(mutex_);
+    Record(EventKind::Message, message, due);
+}
+
+void RecordingPort::Record(EventKind kind, ShortMessage message,
+                           std::optional<std::chrono::steady_clock::time_point> due) {
+    events_.push_back({kind, message, clock_ ? clock_() : std::chrono::steady_clock::now(), due});
 }
 
 std::vector<RecordingPort::Event> RecordingPort::Events() const {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ public:
         EventKind Kind = EventKind::Message;
         ShortMessage Message = 0; // only for EventKind::Message
         std::chrono::steady_clock::time_point Time;
+        std::optional<std::chrono::steady_clock::time_point> Due; // a timed message's due time
     };
 
     // Without a clock, times come from std::chrono::steady_clock.
@@ -35,6 +37,7 @@ public:
     bool IsOpen() const override;
     std::string LastError() const override;
     void SendShortMessage(ShortMessage message) override;
+    void SendTimedMessage(ShortMessage message, std::chrono::steady_clock::time_point due) override;
 
     std::vector<Event> Events() const;
     std::vector<ShortMessage> Messages() const;
@@ -43,7 +46,8 @@ public:
     void ClearEvents();
 
 private:
-    void Record(EventKind kind, ShortMessage message);
+    void Record(EventKind kind, ShortMessage message,
+                std::optional<std::chrono::steady_clock::time_point> due = std::nullopt);
     int Count(EventKind kind) const;
 
     const std::string name_;
