@@ -14,9 +14,12 @@ set(TOLVANE_TEST_ENV
     "TOLVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
     "TOLVANE_TESTDATA_DIR=${PROJECT_SOURCE_DIR}/testdata")
 
-# Every TEST of `name` becomes its own ctest case, with the test environment and `labels`.
+# Every TEST of `name` becomes its own ctest case, with the test environment and `labels`. The
+# environment goes in through `env` as the tests' launcher, for both the listing and the runs:
+# gtest_discover_tests keeps only the first entry of a list given as the ENVIRONMENT property.
 function(tolvane_discover_tests name labels)
-    set(properties ENVIRONMENT "${TOLVANE_TEST_ENV}" TIMEOUT 300)
+    set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR /usr/bin/env ${TOLVANE_TEST_ENV})
+    set(properties TIMEOUT 300)
     if(labels)
         list(APPEND properties LABELS "${labels}")
     endif()

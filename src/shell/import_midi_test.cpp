@@ -73,7 +73,7 @@ TEST_F(ImportMidiTest, TheImportedSongReplacesTheOneOnScreenUntitledUnsavedWitho
 
     EXPECT_TRUE(window.CurrentSong() == ImportableSong());
     EXPECT_TRUE(window.SongPath().isEmpty());
-    EXPECT_EQ(window.windowTitle(), AppTitle);
+    EXPECT_EQ(window.windowTitle(), AppTitle + QStringLiteral(" *"));
     EXPECT_TRUE(window.Document().Unsaved());
     EXPECT_FALSE(window.Menu().mUndo->isEnabled());
     EXPECT_EQ(Bar("HScroll2")->value(), 200);
@@ -81,7 +81,8 @@ TEST_F(ImportMidiTest, TheImportedSongReplacesTheOneOnScreenUntitledUnsavedWitho
     EXPECT_EQ(Control<QComboBox>(QStringLiteral("Combo1"))->currentIndex(), 24);
     EXPECT_EQ(window.BoardView().View().FirstStep(), 0);
     EXPECT_EQ(window.Edit().InsertPos, 0);
-    EXPECT_TRUE(test.dialogs.messages.isEmpty()) << "nothing changed: no report";
+    EXPECT_EQ(test.dialogs.messages,
+              QStringList{QStringLiteral("Imported 4 of 4 notes on 3 tracks at 200 BPM.")});
 
     window.Menu().mSave->trigger();
     EXPECT_EQ(test.dialogs.fileDialogTitles.last(),
@@ -162,10 +163,10 @@ TEST_F(CommandLineImportTest, AMidiFileIsImportedAtStartUp) {
 
         EXPECT_TRUE(window.CurrentSong() == ImportableSong()) << name;
         EXPECT_TRUE(window.SongPath().isEmpty());
-        EXPECT_EQ(window.windowTitle(), AppTitle);
+        EXPECT_EQ(window.windowTitle(), AppTitle + QStringLiteral(" *"));
         EXPECT_TRUE(window.Document().Unsaved());
         EXPECT_EQ(window.findChild<QScrollBar*>(QStringLiteral("HScroll2"))->value(), 200);
-        EXPECT_TRUE(test.dialogs.messages.isEmpty());
+        EXPECT_EQ(test.dialogs.messages.size(), 1);
     }
 }
 

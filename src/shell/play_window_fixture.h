@@ -79,6 +79,7 @@ protected:
         test.dialogs.fileNames.push_back(path);
         window.Menu().mOpen->trigger();
         ASSERT_EQ(window.SongPath(), path);
+        QCoreApplication::processEvents(); // File > Recent Projects takes the song in
         test.Synth()->ClearEvents();
         test.dialogs.fileDialogTitles.clear();
         test.dialogs.fileDialogFilters.clear();

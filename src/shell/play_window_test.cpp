@@ -125,7 +125,7 @@ TEST_F(PlayWindowTest, PlayLocksExactlyTheEditingControlsAndStopUnlocksThemAtOnc
     // Unlocked by the click itself, before the play thread has done anything more.
     EXPECT_FALSE(window.IsPlaying());
     EXPECT_TRUE(Button("PlayAndStop_1")->isChecked());
-    EXPECT_TRUE(Differences(before, EnabledStates(window)).empty());
+    EXPECT_THAT(Differences(before, EnabledStates(window)), testing::IsEmpty());
     EXPECT_EQ(window.Player().State(), TransportState::Finishing);
     EXPECT_TRUE(window.PlayInProgress());
 
