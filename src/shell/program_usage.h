@@ -1,0 +1,32 @@
+#pragma once
+
+// The command line's usage text, printed by --help and after a command given wrongly.
+
+namespace tolvane {
+
+inline constexpr const char* ProgramUsage =
+    "Usage: tolvane-corlune [SONG.mia | SONG.mid]\n"
+    "       tolvane-corlune --export-midi OUT.mid SONG.mia\n"
+    "       tolvane-corlune --import-midi IN.mid OUT.mia\n"
+    "       tolvane-corlune --play SONG.mia [--device N] [--loop FROM TO --times N]\n"
+    "A step sequencer for General MIDI sound sources.\n"
+    "\n"
+    "  SONG.mia                    open this project in the window\n"
+    "  SONG.mid                    import this MIDI file (.mid, .midi) in the window\n"
+    "  --export-midi OUT.mid SONG  write SONG as a Standard MIDI File, without a window\n"
+    "  --import-midi IN.mid OUT    import the MIDI file IN.mid and save it as the project OUT,\n"
+    "                              without a window; prints what was kept and what changed\n"
+    "  --play SONG                 play SONG from its start to its end, without a window;\n"
+    "                              Ctrl+C stops it\n"
+    "  --device N                  the MIDI device to play on, numbered as in the MIDI Device\n"
+    "                              menu: 0 is the built-in synthesizer (MIDI Mapper)\n"
+    "  --loop FROM TO --times N    play steps FROM to TO (0 to 1000) N times, then end\n"
+    "  --help                      print this text and exit\n"
+    "  --version                   print the version and exit\n"
+    "\n"
+    "Environment: TOLVANE_SOUNDFONT (soundfont file), TOLVANE_AUDIO_DRIVER (a FluidSynth audio\n"
+    "driver: pipewire, pulseaudio, alsa, jack, oss or file; unset: pipewire, pulseaudio, alsa,\n"
+    "oss, the first that opens), TOLVANE_AUDIO_FILE (the file driver's output),\n"
+    "TOLVANE_MIDI_LOG (a file that receives every MIDI message sent).\n";
+
+} // namespace tolvane

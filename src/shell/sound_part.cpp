@@ -1,0 +1,87 @@
+// The part of the program that plays and renders without a window: --play through a MIDI output.
+// It is loaded by the program's entry only for these commands, so the other headless commands
+// never map the synthesizer's or the MIDI system's libraries.
+
+#include "files/project_file.h"
+#include "midi/midi_output.h"
+#include "midi/synth_settings.h"
+#include "midi/system_port_factory.h"
+#include "playback/play_arguments.h"
+#include "playback/play_song_to_end.h"
+#include "shell/program_usage.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string MidiLogPath() {
+    const char* path = std::getenv("TOLVANE_MIDI_LOG");
+    return path != nullptr ? path : "";
+}
+
+std::atomic<bool> stopRequested{false};
+
+extern "C" void RequestStop(int) {
+    stopRequested = true;
+}
+
+int PlayCommand(const tolvane::PlayArguments& arguments) {
+    const std::string& songPath = arguments.SongPath;
+    const int device = arguments.Device;
+    const tolvane::LoadResult loaded = tolvane::LoadProject(songPath, tolvane::DefaultTempo);
+    if (!loaded.song) {
+        std::cerr << "tolvane-corlune: cannot read " << songPath << ": " << loaded.error << '\n';
+        return 1;
+    }
+    tolvane::MidiOutput output(
+        std::make_unique<tolvane::SystemPortFactory>(tolvane::SynthSettings::FromEnvironment()),
+        MidiLogPath());
+    if (device > output.DeviceCount()) {
+        std::cerr << "tolvane-corlune: there is no MIDI device " << device << "; ";
+        if (output.DeviceCount() == 0) {
+            std::cerr << "the only one is 0, the built-in synthesizer\n";
+        } else {
+            std::cerr << "0 is the built-in synthesizer and 1 to " << output.DeviceCount()
+                      << " are the system's outputs\n";
+        }
+        return 3;
+    }
+    const int rc = output.Open(device - 1);
+    if (rc != 0) {
+        std::cerr << "tolvane-corlune: Couldn't open midi out, rc = " << rc << " ("
+                  << output.LastError() << ")\n";
+        return 3;
+    }
+    output.WaitUntilReady();
+    std::signal(SIGINT, RequestStop);
+    std::signal(SIGTERM, RequestStop);
+    tolvane::PlaySongToEnd(*loaded.song, output, stopRequested, arguments.Loop);
+    output.Close();
+    return 0;
+}
+
+} // namespace
+
+// argv[1] is the command: "--play".
+extern "C" __attribute__((visibility("default"))) int tolvane_sound_main(int argc, char* argv[]) {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const tolvane::ParsedPlayArguments parsed =
+        tolvane::ParsePlayArguments(std::span(arguments).subspan(1));
+    if (parsed.ShowUsage) {
+        std::fputs(tolvane::ProgramUsage, stderr);
+        return 2;
+    }
+    if (!parsed.Arguments) {
+        std::fprintf(stderr, "tolvane-corlune: %s\n", parsed.Error.c_str());
+        return 2;
+    }
+    return PlayCommand(*parsed.Arguments);
+}
