@@ -25,10 +25,12 @@ DocumentCommands::DocumentCommands(SongDocument& document, Dialogs& dialogs, Win
     : document_(document), dialogs_(dialogs), window_(std::move(window)) {}
 
 void DocumentCommands::Open() {
-    const QString chosen = dialogs_.AskOpenFileName(
-        QStringLiteral("Open Music File"), QStringLiteral("*.mia"), QStringLiteral("*.mia"));
+    const QString chosen =
+        dialogs_.AskOpenFileName(QStringLiteral("Open Music File"), QStringLiteral("*.mia"),
+                                 QStringLiteral("*.mia"), StartPath(nullptr));
     const std::optional<std::string> path = ProjectOpenPath(chosen.toStdString());
     if (path) {
+        Remember(*path);
         OpenExisting(FromStd(*path));
     }
 }
@@ -59,10 +61,12 @@ void DocumentCommands::Save() {
 }
 
 void DocumentCommands::SaveAs() {
-    const QString chosen = dialogs_.AskSaveFileName(
-        QStringLiteral("Save Tolvane Corlune Project as"),
-        QStringLiteral("Tolvane Corlune Project (*.mia)"), QStringLiteral("*.mia"));
+    const QString chosen =
+        dialogs_.AskSaveFileName(QStringLiteral("Save Tolvane Corlune Project as"),
+                                 QStringLiteral("Tolvane Corlune Project (*.mia)"),
+                                 QStringLiteral("*.mia"), StartPath(".mia"), nullptr);
     if (const std::optional<std::string> path = ProjectSavePath(chosen.toStdString())) {
+        Remember(*path);
         SaveTo(FromStd(*path));
     }
 }
@@ -83,13 +87,14 @@ void DocumentCommands::SaveTo(const QString& path) {
 }
 
 void DocumentCommands::ExportMidi(const TrackSet& hidden) {
-    const QString chosen =
-        dialogs_.AskSaveFileName(QStringLiteral("Export to MIDI File"),
-                                 QStringLiteral("MIDI File (*.mid)"), QStringLiteral("*.mid"));
+    const QString chosen = dialogs_.AskSaveFileName(
+        QStringLiteral("Export to MIDI File"), QStringLiteral("MIDI File (*.mid)"),
+        QStringLiteral("*.mid"), StartPath(".mid"), nullptr);
     const std::optional<std::string> path = MidiExportPath(chosen.toStdString());
     if (!path) {
         return;
     }
+    Remember(*path);
     const WriteResult written = document_.ExportMidi(*path, hidden);
     if (!written) {
         dialogs_.ShowMessage(QStringLiteral("Could not export %1: %2")
@@ -130,6 +135,18 @@ bool DocumentCommands::Recover(const QString& path) {
     }
     window_.ShowReplacedSong();
     return true;
+}
+
+// The dialogs start in the song's folder, or the one last chosen in, proposing the song's name
+// with `extension` (none: no name).
+QString DocumentCommands::StartPath(const char* extension) const {
+    const std::string& song = document_.Path();
+    const std::string name = extension != nullptr ? SongNameWith(song, extension) : std::string();
+    return FromStd(DialogStartPath(song, lastFolder_, name));
+}
+
+void DocumentCommands::Remember(const std::string& chosenPath) {
+    lastFolder_ = FolderOf(chosenPath);
 }
 
 } // namespace tolvane

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace tolvane {
 
@@ -55,12 +56,15 @@ private:
     bool Load(const QString& path);
     bool Recover(const QString& path);
     void SaveTo(const QString& path);
+    QString StartPath(const char* extension) const;
+    void Remember(const std::string& chosenPath);
 
     SongDocument& document_;
     Dialogs& dialogs_;
     Window window_;
     SongRecovery* recovery_ = nullptr;
     bool fromUnsavedSong_ = false; // the song on screen came from the closed session's copy
+    std::string lastFolder_;       // where the last file chosen in a dialog lies
 };
 
 } // namespace tolvane
