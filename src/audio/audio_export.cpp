@@ -5,10 +5,13 @@
 #include "audio/sample_scratch.h"
 #include "audio/song_render.h"
 #include "files/replacing_file.h"
+#include "midi/synth_settings.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 namespace tolvane {
 namespace {
@@ -46,6 +49,15 @@ bool IsSet(const std::atomic<bool>* flag) {
 }
 
 } // namespace
+
+AudioExportOptions BuiltInSynthOptions(AudioFormat format, int sampleRate) {
+    AudioExportOptions options;
+    options.Format = format;
+    options.SampleRate = sampleRate;
+    options.SoundFonts = SynthSettings::FromEnvironment().SoundFonts;
+    options.CpuCores = static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
+    return options;
+}
 
 double LevelDbfs(double level) {
     return level > 0 ? 20.0 * std::log10(level) : -std::numeric_limits<double>::infinity();

@@ -20,6 +20,10 @@ struct AudioExportOptions {
     int CpuCores = 1;
 };
 
+// The built-in synthesizer's soundfont (TOLVANE_SOUNDFONT or the default) and every core of the
+// machine.
+AudioExportOptions BuiltInSynthOptions(AudioFormat format, int sampleRate = 44100);
+
 struct AudioExportResult {
     enum class Outcome { Written, Cancelled, Failed };
     Outcome Status = Outcome::Failed;

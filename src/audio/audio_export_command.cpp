@@ -2,12 +2,10 @@
 
 #include "audio/audio_export.h"
 #include "files/project_file.h"
-#include "midi/synth_settings.h"
 
 #include <cmath>
 #include <cstdio>
 #include <optional>
-#include <thread>
 
 namespace tolvane {
 namespace {
@@ -80,13 +78,8 @@ int RunAudioExportCommand(const std::vector<std::string>& arguments, std::ostrea
         err << Program << "cannot read " << parsed->song << ": " << loaded.error << '\n';
         return 1;
     }
-    AudioExportOptions options;
-    options.Format = *format;
-    options.SampleRate = parsed->rate;
-    options.SoundFonts = SynthSettings::FromEnvironment().SoundFonts;
-    options.CpuCores = static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
-
-    const AudioExportResult result = ExportAudio(parsed->out, *loaded.song, TrackSet{}, options);
+    const AudioExportResult result = ExportAudio(parsed->out, *loaded.song, TrackSet{},
+                                                 BuiltInSynthOptions(*format, parsed->rate));
     if (!result.Written()) {
         err << Program << (result.SynthesizerFailed ? "cannot render " : "cannot write ")
             << parsed->out << ": " << result.Error << '\n';

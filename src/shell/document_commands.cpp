@@ -1,5 +1,6 @@
 #include "shell/document_commands.h"
 
+#include "audio/audio_format.h"
 #include "document/song_document.h"
 #include "files/file_paths.h"
 #include "shell/dialogs.h"
@@ -147,6 +148,26 @@ QString DocumentCommands::StartPath(const char* extension) const {
 
 void DocumentCommands::Remember(const std::string& chosenPath) {
     lastFolder_ = FolderOf(chosenPath);
+}
+
+// The type chosen in the dialog decides the format of a name without an audio extension.
+std::optional<AudioTarget> DocumentCommands::AskAudioExportTarget() {
+    const QString wav = QStringLiteral("WAV Audio (*.wav)");
+    const QString flac = QStringLiteral("FLAC Audio (*.flac)");
+    const QString ogg = QStringLiteral("Ogg Vorbis Audio (*.ogg)");
+    QString type = wav;
+    const QString chosen =
+        dialogs_.AskSaveFileName(QStringLiteral("Export to Audio File"),
+                                 QStringList{wav, flac, ogg}.join(QStringLiteral(";;")),
+                                 QStringLiteral("*.wav"), StartPath(".wav"), &type);
+    const AudioFormat format = type == flac  ? AudioFormat::Flac
+                               : type == ogg ? AudioFormat::Ogg
+                                             : AudioFormat::Wav;
+    std::optional<AudioTarget> target = AudioExportTarget(chosen.toStdString(), format);
+    if (target) {
+        Remember(target->Path);
+    }
+    return target;
 }
 
 } // namespace tolvane

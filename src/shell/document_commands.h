@@ -11,6 +11,7 @@
 namespace tolvane {
 
 class Dialogs;
+struct AudioTarget;
 class SongDocument;
 class SongRecovery;
 
@@ -51,6 +52,9 @@ public:
     void RecoverUnsaved();
     // A new song took the place of the one on screen.
     void SongIsNew() { fromUnsavedSong_ = false; }
+
+    // File > Export > Audio File...: asks for a name and a type; nothing when cancelled.
+    std::optional<AudioTarget> AskAudioExportTarget();
 
 private:
     bool Load(const QString& path);

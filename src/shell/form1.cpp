@@ -1,5 +1,6 @@
 #include "shell/form1.h"
 
+#include "audio/audio_format.h"
 #include "board/alpha_setting.h"
 #include "board/board_widget.h"
 #include "editing/column_operations.h"
@@ -11,6 +12,7 @@
 #include "platform/launcher.h"
 #include "platform/sys_info.h"
 #include "shell/about_window.h"
+#include "shell/audio_export_job.h"
 #include "shell/board_controller.h"
 #include "shell/dialogs.h"
 #include "shell/document_commands.h"
@@ -187,6 +189,7 @@ void Form1::ConnectMenu() {
         {m.mSave, [this] { commands_->Save(); }},
         {m.mSaveAs, [this] { commands_->SaveAs(); }},
         {m.mExporttoMidi, [this] { commands_->ExportMidi(edit_.Hidden); }},
+        {m.mExportAudio, [this] { ExportAudioClick(); }},
         {m.mRecoverUnsaved,
          [this] {
              if (!play_->Playing()) {
@@ -299,8 +302,8 @@ void Form1::LockControls(bool locked) {
         control->setEnabled(!locked);
     }
     const MainMenu& m = *menu_;
-    for (QAction* item :
-         {m.mNew, m.mOpen, m.mSave, m.mSaveAs, m.mExporttoMidi, m.mFlipNotes, m.mReverseNotes}) {
+    for (QAction* item : {m.mNew, m.mOpen, m.mSave, m.mSaveAs, m.mExporttoMidi, m.mExportAudio,
+                          m.mFlipNotes, m.mReverseNotes}) {
         item->setEnabled(!locked);
     }
     UpdateMenus();
@@ -441,6 +444,25 @@ void Form1::closeEvent(QCloseEvent* event) {
     ShutDown();
     event->accept();
     QApplication::quit();
+}
+
+// --- Audio export
+
+// The render goes on beside the window; a second one waits until it has ended.
+void Form1::ExportAudioClick() {
+    if (play_->Playing() || (audioExport_ && audioExport_->Running())) {
+        return;
+    }
+    const std::optional<AudioTarget> target = commands_->AskAudioExportTarget();
+    if (!target) {
+        return;
+    }
+    if (!audioExport_) {
+        audioExport_ = std::make_unique<AudioExportJob>(
+            this, [this](const QString& text) { dialogs_.ShowMessage(text); });
+    }
+    audioExport_->Start(*target, document_.Current(), edit_.Hidden,
+                        BuiltInSynthOptions(target->Format));
 }
 
 } // namespace tolvane

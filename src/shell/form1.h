@@ -22,6 +22,7 @@
 namespace tolvane {
 
 class AboutWindow;
+class AudioExportJob;
 class BoardController;
 class BoardWidget;
 class DeviceChooser;
@@ -68,6 +69,7 @@ public:
     bool PlayInProgress() const { return play_->InProgress(); }
     const Transport& Player() const { return play_->Player(); }
     SongRecovery* Recovery() const { return recovery_.get(); }
+    AudioExportJob* AudioExport() const { return audioExport_.get(); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -108,6 +110,7 @@ private:
     void SetCaption();
     void GiveFocusToBoard();
     void ShutDown();
+    void ExportAudioClick();
 
     MidiOutput& output_;
     Dialogs& dialogs_;
@@ -122,6 +125,7 @@ private:
     std::unique_ptr<BoardController> board_;
     std::unique_ptr<MainMenu> menu_;
     std::unique_ptr<DocumentCommands> commands_;
+    std::unique_ptr<AudioExportJob> audioExport_;
     std::unique_ptr<AboutWindow> about_;
     std::unique_ptr<SongRecovery> recovery_;
     QWidget* client_;

@@ -1,3 +1,4 @@
+#include "audio/audio_export_command.h"
 #include "files/export_command.h"
 #include "files/file_paths.h"
 #include "files/project_file.h"
@@ -32,11 +33,15 @@ namespace {
 const char* const Usage =
     "Usage: tolvane-corlune [SONG.mia]\n"
     "       tolvane-corlune --export-midi OUT.mid SONG.mia\n"
+    "       tolvane-corlune --export-audio OUT.(wav|flac|ogg) SONG.mia [--rate 44100|48000]\n"
     "       tolvane-corlune --play SONG.mia [--device N]\n"
     "A step sequencer for General MIDI sound sources.\n"
     "\n"
     "  SONG.mia                    open this project in the window\n"
     "  --export-midi OUT.mid SONG  write SONG as a Standard MIDI File, without a window\n"
+    "  --export-audio OUT SONG     render SONG through the built-in synthesizer into OUT, a\n"
+    "                              .wav, .flac or .ogg file, without a window; --rate 48000\n"
+    "                              for 48 kHz instead of 44.1 kHz\n"
     "  --play SONG                 play SONG from its start to its end, without a window;\n"
     "                              Ctrl+C stops it\n"
     "  --device N                  the MIDI device to play on, numbered as in the MIDI Device\n"
@@ -183,6 +188,10 @@ int main(int argc, char* argv[]) {
                 return 2;
             }
             return tolvane::RunExportCommand(arguments[1], arguments[2], std::cerr);
+        }
+        if (first == "--export-audio") {
+            return tolvane::RunAudioExportCommand({arguments.begin() + 1, arguments.end()},
+                                                  std::cout, std::cerr);
         }
         if (first == "--play") {
             int device = 0;

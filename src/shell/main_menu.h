@@ -30,6 +30,7 @@ public:
     QAction* mRecoverUnsaved;
     QMenu* n551; // "&Export"
     QAction* mExporttoMidi;
+    QAction* mExportAudio; // "Audio File..."
     QAction* mExit;
 
     QMenu* mEdit;
