@@ -17,6 +17,10 @@ constexpr int WaitMs = 120000;
 
 class AudioExportWindowTest : public FileCommandsTest {
 protected:
+    // The window stays hidden: painting it wakes threads of Qt and GLib, built without
+    // ThreadSanitizer, whose hand-overs it cannot see; painting is not what these tests are about.
+    AudioExportWindowTest() { window.hide(); }
+
     QAction* Item() { return window.Menu().mExportAudio; }
 
     // Chooses File > Export > Audio File... with `name` and `type` answered in its dialog.
