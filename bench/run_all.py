@@ -182,6 +182,22 @@ def synth_rows(output):
     return rows
 
 
+def audio_rows(report):
+    rows = []
+    for name, label in (("densest", "the densest song at 300 BPM"),
+                        ("typical", "a typical song at 120 BPM")):
+        r = report[name]
+        rows.append(("Export %s to audio (%.0f s of WAV, %.0f x real time)"
+                     % (label, r["seconds"], r["ours_realtime"]),
+                     "%.2f s" % r["ours_s"],
+                     "`fluidsynth -F` of its MIDI file %.2f s (%.0f x real time)"
+                     % (r["peer_s"], r["peer_realtime"]),
+                     "%.2f x" % r["ratio"]))
+    rows.append(("Peak memory of the audio export of the densest song",
+                 "%.0f MiB" % (report["densest"]["peak_rss_kib"] / 1024), "", ""))
+    return rows
+
+
 def machine():
     model = "unknown processor"
     with open("/proc/cpuinfo") as f:
@@ -223,12 +239,17 @@ def main():
                              os.path.join(build, "src", "shell", "tolvane-corlune"), "--runs",
                              "3" if options.quick else "7"], "bench_startup.py")
     startup = json.loads(startup_output)
+    audio_output, _ = run([sys.executable, os.path.join(HERE, "bench_audio.py"), "--program",
+                           os.path.join(build, "src", "shell", "tolvane-corlune"), "--runs",
+                           "1" if options.quick else "5"], "bench_audio.py")
+    audio = json.loads(audio_output)
 
     rows = (draw_board_rows(board) + file_rows(files) + import_rows(imports)
             + playback_rows(playback) + drift_rows(drift) + synth_rows(synth))
     rows.append(("Start-up until the board is on the screen (median of %d)"
                  % len(startup["startup_ms"]), "%.0f ms" % statistics.median(startup["startup_ms"]),
                  "", ""))
+    rows += audio_rows(audio)
     rows.append(("Peak memory: the program after start-up / bench_board / bench_files / "
                  "bench_playback", "%.0f / %.0f / %.0f / %.0f MiB"
                  % (max(startup["peak_rss_kb"]) / 1024, board_rss / 1024, files_rss / 1024,

@@ -21,16 +21,18 @@ ALLOWED = {
     "document": {"song", "editing", "files"},
     "midi": {"song", "resources"},
     "playback": {"song", "midi"},
+    "audio": {"song", "files", "midi", "playback"},
     "board": {"song", "editing"},
     "platform": set(),
-    "shell": {"song", "editing", "files", "document", "midi", "playback", "board", "platform",
-              "resources"},
-    "test_support": {"song", "editing", "files", "document", "midi", "playback", "board",
+    "shell": {"song", "editing", "files", "document", "midi", "playback", "audio", "board",
+              "platform", "resources"},
+    "test_support": {"song", "editing", "files", "document", "midi", "playback", "audio", "board",
                      "platform", "shell", "resources"},
 }
 
-# Layers whose code runs without Qt: the song, its editing and files, the play state machine.
-PLAIN = {"song", "editing", "files", "document", "playback"}
+# Layers whose code runs without Qt: the song, its editing and files, the play state machine, the
+# audio render.
+PLAIN = {"song", "editing", "files", "document", "playback", "audio"}
 # In board/, only these files draw or show the board with Qt.
 BOARD_QT_FILES = {"board_surface", "board_widget"}
 

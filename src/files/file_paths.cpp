@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <system_error>
 
 namespace tolvane {
 namespace {
@@ -37,6 +39,33 @@ std::optional<std::string> ProjectSavePath(std::string_view chosen) {
 
 std::optional<std::string> MidiExportPath(std::string_view chosen) {
     return WithExtension(chosen, ".mid");
+}
+
+std::string FolderOf(std::string_view path) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? std::string() : absolute.parent_path().string();
+}
+
+std::string DialogStartPath(std::string_view songPath, std::string_view lastFolder,
+                            std::string_view proposedName) {
+    const std::string folder = songPath.empty() ? std::string(lastFolder) : FolderOf(songPath);
+    if (folder.empty()) {
+        return {};
+    }
+    if (proposedName.empty()) {
+        return folder;
+    }
+    return (std::filesystem::path(folder) / proposedName).string();
+}
+
+std::string SongNameWith(std::string_view songPath, std::string_view extension) {
+    if (songPath.empty()) {
+        return {};
+    }
+    std::string name = std::filesystem::path(songPath).stem().string();
+    name += extension;
+    return name;
 }
 
 std::optional<std::string> ProjectPathArgument(const std::vector<std::string>& arguments) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace tolvane {
 namespace {
 
@@ -90,6 +92,34 @@ TEST(FilePathsTest, MidiFileNames) {
     for (const char* name : {"song.mia", "song.mid.mia", "mid", "songmid", "song.midis", ""}) {
         EXPECT_FALSE(IsMidiFileName(name)) << name;
     }
+}
+
+TEST(FilePathsTest, DialogsStartInTheSongsFolderOrTheLastOneWithTheSongsName) {
+    struct StartCase {
+        const char* songPath;
+        const char* lastFolder;
+        const char* extension; // nullptr: no name proposed
+        std::string start;
+    };
+    const std::string here = std::filesystem::current_path().string();
+    const StartCase cases[] = {
+        {"/home/me/songs/tune.mia", "/tmp/last", ".mia", "/home/me/songs/tune.mia"},
+        {"/home/me/songs/tune.mia", "/tmp/last", ".mid", "/home/me/songs/tune.mid"},
+        {"/home/me/songs/tune.mia", "", nullptr, "/home/me/songs"},
+        {"/home/me/my.best.tune.MIA", "", ".wav", "/home/me/my.best.tune.wav"},
+        {"/home/me/tune", "", ".mid", "/home/me/tune.mid"},
+        {"tune.mia", "/tmp/last", ".mid", here + "/tune.mid"},
+        {"", "/tmp/last", ".mid", "/tmp/last"},
+        {"", "/tmp/last", nullptr, "/tmp/last"},
+        {"", "", ".mia", ""},
+    };
+    for (const StartCase& c : cases) {
+        const std::string name = c.extension ? SongNameWith(c.songPath, c.extension) : "";
+        EXPECT_EQ(DialogStartPath(c.songPath, c.lastFolder, name), c.start)
+            << '"' << c.songPath << "\" \"" << c.lastFolder << '"';
+    }
+    EXPECT_EQ(FolderOf("/home/me/tune.mid"), "/home/me");
+    EXPECT_EQ(FolderOf("tune.mid"), here);
 }
 
 } // namespace

@@ -161,8 +161,8 @@ TEST_F(CommandLineTest, HelpAndVersion) {
     EXPECT_TRUE(ExitedWith(help, 0));
     EXPECT_TRUE(help.out.startsWith(QStringLiteral("Usage: tolvane-corlune")))
         << help.out.toStdString();
-    for (const char* option :
-         {"--export-midi", "--import-midi", "--play", "--device", "--version"}) {
+    for (const char* option : {"--export-midi", "--import-midi", "--export-audio", "--rate",
+                               "--play", "--device", "--version"}) {
         EXPECT_TRUE(help.out.contains(QLatin1String(option))) << option;
     }
     // Every audio driver the README lists, and the order of the automatic choice.
@@ -315,6 +315,43 @@ TEST_F(CommandLineTest, AFailedImportSaysWhyInOneLineAndKeepsTheOldFile) {
         EXPECT_TRUE(outcome.out.isEmpty());
         EXPECT_EQ(ReadBytes(out), old);
     }
+}
+
+// The audio export without a window: the file, one summary line, and a failure's one line that
+// leaves the old file. The render itself is tested with the audio layer.
+TEST_F(CommandLineTest, ExportAudioWritesTheFileAndSumsItUp) {
+    Song song;
+    song.Tempo = 300;
+    PutNote(song, 0, 60, 0, 3, 0);
+    const QString project = WriteSong(QStringLiteral("song.mia"), song);
+    const QString out = Path(QStringLiteral("song.flac"));
+
+    const Outcome outcome = Run({QStringLiteral("--export-audio"), out, project,
+                                 QStringLiteral("--rate"), QStringLiteral("48000")});
+
+    EXPECT_TRUE(ExitedWith(outcome, 0));
+    EXPECT_TRUE(outcome.err.isEmpty()) << outcome.err.toStdString();
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^.*song\\.flac: 0:0\\d\\.\\d\\d at 48000 Hz, "
+                                          "peak -\\d+\\.\\d dBFS, rendered in "
+                                          "\\d+\\.\\d\\d s \\(\\d+\\.\\d x real time\\)\n$"))
+            .match(outcome.out)
+            .hasMatch())
+        << outcome.out.toStdString();
+    const std::optional<std::string> bytes = ReadBytes(out);
+    ASSERT_TRUE(bytes.has_value());
+    EXPECT_EQ(bytes->substr(0, 4), "fLaC");
+
+    const QString old = Path(QStringLiteral("old.wav"));
+    WriteBytes(old, "the old file");
+    const Outcome failed =
+        Run({QStringLiteral("--export-audio"), old, Path(QStringLiteral("missing.mia"))});
+    EXPECT_TRUE(
+        FailedWithOneLine(failed, {QStringLiteral("missing.mia"), QStringLiteral("No such file")}));
+    EXPECT_EQ(ReadBytes(old), "the old file");
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files),
+              (QStringList{QStringLiteral("old.wav"), QStringLiteral("song.flac"),
+                           QStringLiteral("song.mia")}));
 }
 
 // --- Play without a window

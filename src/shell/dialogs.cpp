@@ -8,12 +8,6 @@ namespace tolvane {
 
 namespace {
 const QString Title = QStringLiteral("Tolvane Corlune Pro");
-
-// The dialogs start in the folder of the initial name when it has one; a bare pattern such as
-// "*.mia" only preselects the filter.
-QString StartPath(const QString& initialName) {
-    return initialName.startsWith(QLatin1Char('*')) ? QString() : initialName;
-}
 } // namespace
 
 void QtDialogs::ShowMessage(const QString& text) {
@@ -44,16 +38,16 @@ bool QtDialogs::AskRestoreDiscard(const QString& text) {
 }
 
 QString QtDialogs::AskOpenFileName(const QString& title, const QString& filter,
-                                   const QString& initialName) {
-    const QString chosen =
-        QFileDialog::getOpenFileName(parent_, title, StartPath(initialName), filter);
+                                   const QString& initialName, const QString& startPath) {
+    const QString chosen = QFileDialog::getOpenFileName(parent_, title, startPath, filter);
     return chosen.isEmpty() ? initialName : chosen;
 }
 
 QString QtDialogs::AskSaveFileName(const QString& title, const QString& filter,
-                                   const QString& initialName) {
+                                   const QString& initialName, const QString& startPath,
+                                   QString* chosenType) {
     const QString chosen =
-        QFileDialog::getSaveFileName(parent_, title, StartPath(initialName), filter);
+        QFileDialog::getSaveFileName(parent_, title, startPath, filter, chosenType);
     return chosen.isEmpty() ? initialName : chosen;
 }
 

@@ -26,11 +26,15 @@ public:
     // A question with Restore and Discard; true for Restore.
     virtual bool AskRestoreDiscard(const QString& text) = 0;
 
-    // The common file dialogs. They return the chosen path, or `initialName` when cancelled.
+    // The common file dialogs. `filter` lists the file types, ";;" between them. The dialog starts
+    // at `startPath`: a folder, or a folder and the file name it proposes; where it likes when
+    // empty. They return the chosen path, or `initialName` when cancelled. A save dialog puts the
+    // file type chosen into `chosenType` when that is given.
     virtual QString AskOpenFileName(const QString& title, const QString& filter,
-                                    const QString& initialName) = 0;
+                                    const QString& initialName, const QString& startPath) = 0;
     virtual QString AskSaveFileName(const QString& title, const QString& filter,
-                                    const QString& initialName) = 0;
+                                    const QString& initialName, const QString& startPath,
+                                    QString* chosenType) = 0;
 };
 
 // The real boxes and dialogs, owned by `parent`.
@@ -45,10 +49,10 @@ public:
     void ShowWarning(const QString& text, const QString& detail) override;
     bool AskOkCancel(const QString& text) override;
     bool AskRestoreDiscard(const QString& text) override;
-    QString AskOpenFileName(const QString& title, const QString& filter,
-                            const QString& initialName) override;
-    QString AskSaveFileName(const QString& title, const QString& filter,
-                            const QString& initialName) override;
+    QString AskOpenFileName(const QString& title, const QString& filter, const QString& initialName,
+                            const QString& startPath) override;
+    QString AskSaveFileName(const QString& title, const QString& filter, const QString& initialName,
+                            const QString& startPath, QString* chosenType) override;
 
 private:
     QWidget* parent_;

@@ -1,5 +1,6 @@
 #include "shell/document_commands.h"
 
+#include "audio/audio_format.h"
 #include "document/song_document.h"
 #include "files/file_paths.h"
 #include "files/midi_import.h"
@@ -26,10 +27,12 @@ DocumentCommands::DocumentCommands(SongDocument& document, Dialogs& dialogs, Win
     : document_(document), dialogs_(dialogs), window_(std::move(window)) {}
 
 void DocumentCommands::Open() {
-    const QString chosen = dialogs_.AskOpenFileName(
-        QStringLiteral("Open Music File"), QStringLiteral("*.mia"), QStringLiteral("*.mia"));
+    const QString chosen =
+        dialogs_.AskOpenFileName(QStringLiteral("Open Music File"), QStringLiteral("*.mia"),
+                                 QStringLiteral("*.mia"), StartPath(nullptr));
     const std::optional<std::string> path = ProjectOpenPath(chosen.toStdString());
     if (path) {
+        Remember(*path);
         OpenExisting(FromStd(*path));
     }
 }
@@ -65,10 +68,12 @@ void DocumentCommands::Save() {
 }
 
 void DocumentCommands::SaveAs() {
-    const QString chosen = dialogs_.AskSaveFileName(
-        QStringLiteral("Save Tolvane Corlune Project as"),
-        QStringLiteral("Tolvane Corlune Project (*.mia)"), QStringLiteral("*.mia"));
+    const QString chosen =
+        dialogs_.AskSaveFileName(QStringLiteral("Save Tolvane Corlune Project as"),
+                                 QStringLiteral("Tolvane Corlune Project (*.mia)"),
+                                 QStringLiteral("*.mia"), StartPath(".mia"), nullptr);
     if (const std::optional<std::string> path = ProjectSavePath(chosen.toStdString())) {
+        Remember(*path);
         SaveTo(FromStd(*path));
     }
 }
@@ -89,13 +94,14 @@ void DocumentCommands::SaveTo(const QString& path) {
 }
 
 void DocumentCommands::ExportMidi(const TrackSet& hidden) {
-    const QString chosen =
-        dialogs_.AskSaveFileName(QStringLiteral("Export to MIDI File"),
-                                 QStringLiteral("MIDI File (*.mid)"), QStringLiteral("*.mid"));
+    const QString chosen = dialogs_.AskSaveFileName(
+        QStringLiteral("Export to MIDI File"), QStringLiteral("MIDI File (*.mid)"),
+        QStringLiteral("*.mid"), StartPath(".mid"), nullptr);
     const std::optional<std::string> path = MidiExportPath(chosen.toStdString());
     if (!path) {
         return;
     }
+    Remember(*path);
     const WriteResult written = document_.ExportMidi(*path, hidden);
     if (!written) {
         dialogs_.ShowMessage(QStringLiteral("Could not export %1: %2")
@@ -164,8 +170,9 @@ bool DocumentCommands::Recover(const QString& path) {
 void DocumentCommands::ImportMidiFile() {
     const QString chosen = dialogs_.AskOpenFileName(QStringLiteral("Import MIDI File"),
                                                     QStringLiteral("MIDI File (*.mid *.midi)"),
-                                                    QStringLiteral("*.mid"));
+                                                    QStringLiteral("*.mid"), StartPath(nullptr));
     if (const std::optional<std::string> path = MidiImportPath(chosen.toStdString())) {
+        Remember(*path);
         ImportMidi(FromStd(*path));
     }
 }
@@ -189,6 +196,38 @@ bool DocumentCommands::OpenFromCommandLine(const QString& path) {
         return OpenExisting(path);
     }
     return QFileInfo(path).isFile() && ImportMidi(path);
+}
+
+// The dialogs start in the song's folder, or the one last chosen in, proposing the song's name
+// with `extension` (none: no name).
+QString DocumentCommands::StartPath(const char* extension) const {
+    const std::string& song = document_.Path();
+    const std::string name = extension != nullptr ? SongNameWith(song, extension) : std::string();
+    return FromStd(DialogStartPath(song, lastFolder_, name));
+}
+
+void DocumentCommands::Remember(const std::string& chosenPath) {
+    lastFolder_ = FolderOf(chosenPath);
+}
+
+// The type chosen in the dialog decides the format of a name without an audio extension.
+std::optional<AudioTarget> DocumentCommands::AskAudioExportTarget() {
+    const QString wav = QStringLiteral("WAV Audio (*.wav)");
+    const QString flac = QStringLiteral("FLAC Audio (*.flac)");
+    const QString ogg = QStringLiteral("Ogg Vorbis Audio (*.ogg)");
+    QString type = wav;
+    const QString chosen =
+        dialogs_.AskSaveFileName(QStringLiteral("Export to Audio File"),
+                                 QStringList{wav, flac, ogg}.join(QStringLiteral(";;")),
+                                 QStringLiteral("*.wav"), StartPath(".wav"), &type);
+    const AudioFormat format = type == flac  ? AudioFormat::Flac
+                               : type == ogg ? AudioFormat::Ogg
+                                             : AudioFormat::Wav;
+    std::optional<AudioTarget> target = AudioExportTarget(chosen.toStdString(), format);
+    if (target) {
+        Remember(target->Path);
+    }
+    return target;
 }
 
 } // namespace tolvane

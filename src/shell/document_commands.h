@@ -6,11 +6,13 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace tolvane {
 
 class Dialogs;
+struct AudioTarget;
 class SongDocument;
 class SongRecovery;
 
@@ -54,16 +56,22 @@ public:
     // A new song took the place of the one on screen.
     void SongIsNew() { recoveredFrom_.clear(); }
 
+    // File > Export > Audio File...: asks for a name and a type; nothing when cancelled.
+    std::optional<AudioTarget> AskAudioExportTarget();
+
 private:
     bool Load(const QString& path);
     bool Recover(const QString& path);
     void SaveTo(const QString& path);
+    QString StartPath(const char* extension) const;
+    void Remember(const std::string& chosenPath);
 
     SongDocument& document_;
     Dialogs& dialogs_;
     Window window_;
     SongRecovery* recovery_ = nullptr;
-    QString recoveredFrom_; // the closed session's copy the song on screen came from
+    QString recoveredFrom_;  // the closed session's copy the song on screen came from
+    std::string lastFolder_; // where the last file chosen in a dialog lies
 
 public:
     // File > Import MIDI File...: asks for a MIDI file and imports it.

@@ -1,5 +1,6 @@
 #include "shell/form1.h"
 
+#include "audio/audio_format.h"
 #include "board/alpha_setting.h"
 #include "board/board_widget.h"
 #include "editing/column_operations.h"
@@ -12,6 +13,7 @@
 #include "platform/sys_info.h"
 #include "playback/loop_play.h"
 #include "shell/about_window.h"
+#include "shell/audio_export_job.h"
 #include "shell/board_controller.h"
 #include "shell/dialogs.h"
 #include "shell/document_commands.h"
@@ -209,6 +211,7 @@ void Form1::ConnectMenu() {
         {m.mSave, [this] { commands_->Save(); }},
         {m.mSaveAs, [this] { commands_->SaveAs(); }},
         {m.mExporttoMidi, [this] { commands_->ExportMidi(edit_.Hidden); }},
+        {m.mExportAudio, [this] { ExportAudioClick(); }},
         {m.mRecoverUnsaved,
          [this] {
              if (const std::vector<QString> songs = recovery_->UnsavedSongs();
@@ -325,7 +328,7 @@ void Form1::LockControls(bool locked) {
     }
     const MainMenu& m = *menu_;
     for (QAction* item : {m.mNew, m.mOpen, m.mImportMidi, m.mSave, m.mSaveAs, m.mExporttoMidi,
-                          m.mFlipNotes, m.mReverseNotes}) {
+                          m.mExportAudio, m.mFlipNotes, m.mReverseNotes}) {
         item->setEnabled(!locked);
     }
     UpdateMenus();
@@ -608,6 +611,25 @@ void Form1::OpenDropped(const DroppedFile& file) {
     } else {
         commands_->OpenExisting(file.path);
     }
+}
+
+// --- Audio export
+
+// The render goes on beside the window; a second one waits until it has ended.
+void Form1::ExportAudioClick() {
+    if (play_->Playing() || (audioExport_ && audioExport_->Running())) {
+        return;
+    }
+    const std::optional<AudioTarget> target = commands_->AskAudioExportTarget();
+    if (!target) {
+        return;
+    }
+    if (!audioExport_) {
+        audioExport_ = std::make_unique<AudioExportJob>(
+            this, [this](const QString& text) { dialogs_.ShowMessage(text); });
+    }
+    audioExport_->Start(*target, document_.Current(), edit_.Hidden,
+                        BuiltInSynthOptions(target->Format));
 }
 
 } // namespace tolvane

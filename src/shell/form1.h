@@ -25,6 +25,7 @@ class QMimeData;
 namespace tolvane {
 
 class AboutWindow;
+class AudioExportJob;
 class BoardController;
 class BoardWidget;
 class DeviceChooser;
@@ -74,6 +75,7 @@ public:
     const Transport& Player() const { return play_->Player(); }
     SongRecovery* Recovery() const { return recovery_.get(); }
     RecentProjectsMenu& Recent() const { return *recent_; }
+    AudioExportJob* AudioExport() const { return audioExport_.get(); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -118,6 +120,7 @@ private:
     void SetCaption();
     void GiveFocusToBoard();
     void ShutDown();
+    void ExportAudioClick();
 
     // Space to play and stop, Loop Play, the recent projects, drag and drop, the tooltips.
     void AddConveniences(const QString& configDir);
@@ -143,6 +146,7 @@ private:
     std::unique_ptr<BoardController> board_;
     std::unique_ptr<MainMenu> menu_;
     std::unique_ptr<DocumentCommands> commands_;
+    std::unique_ptr<AudioExportJob> audioExport_;
     std::unique_ptr<AboutWindow> about_;
     std::unique_ptr<SongRecovery> recovery_;
     std::unique_ptr<RecentProjectsMenu> recent_;

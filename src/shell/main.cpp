@@ -1,5 +1,5 @@
-// The program's entry: the file commands run here, with the file and song code alone; playing and
-// the window are loaded as parts when they are asked for.
+// The program's entry: the file commands run here, with the file and song code alone; playing,
+// rendering audio and the window are loaded as parts when they are asked for.
 
 #include "files/export_command.h"
 #include "files/import_command.h"
@@ -33,7 +33,7 @@ int main(int argc, char* argv[]) {
                        : tolvane::RunImportCommand(arguments[1], arguments[2], std::cout,
                                                    std::cerr);
         }
-        if (first == "--play") {
+        if (first == "--play" || first == "--export-audio") {
             return tolvane::RunProgramPart(tolvane::SoundPart, TOLVANE_PARTS_FROM_BIN, argc, argv);
         }
         if (first.starts_with("--")) {

@@ -44,6 +44,8 @@ void MainMenu::BuildFileAndEditMenus(QMenuBar* bar) {
     n551->addSeparator();
     mExporttoMidi = n551->addAction(QStringLiteral("&MIDI File..."));
     mExporttoMidi->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    mExportAudio = n551->addAction(QStringLiteral("&Audio File..."));
+    mExportAudio->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
     mFile->addSeparator();
     mExit = mFile->addAction(QStringLiteral("E&xit"));
     mExit->setShortcut(QKeySequence(Qt::Key_F4));

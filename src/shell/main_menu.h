@@ -35,6 +35,7 @@ public:
     QMenu* mRecoverUnsavedSongs; // the songs to recover, when there are several
     QMenu* n551;                 // "&Export"
     QAction* mExporttoMidi;
+    QAction* mExportAudio; // "Audio File..."
     QAction* mExit;
 
     QMenu* mEdit;

@@ -1,7 +1,9 @@
-// The part of the program that plays and renders without a window: --play through a MIDI output.
+// The part of the program that plays and renders without a window: --play through a MIDI output,
+// --export-audio through the built-in synthesizer into a sound file.
 // It is loaded by the program's entry only for these commands, so the other headless commands
 // never map the synthesizer's or the MIDI system's libraries.
 
+#include "audio/audio_export_command.h"
 #include "files/project_file.h"
 #include "midi/midi_output.h"
 #include "midi/synth_settings.h"
@@ -70,9 +72,13 @@ int PlayCommand(const tolvane::PlayArguments& arguments) {
 
 } // namespace
 
-// argv[1] is the command: "--play".
+// argv[1] is the command: "--play" or "--export-audio".
 extern "C" __attribute__((visibility("default"))) int tolvane_sound_main(int argc, char* argv[]) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (arguments.front() == "--export-audio") {
+        return tolvane::RunAudioExportCommand({arguments.begin() + 1, arguments.end()}, std::cout,
+                                              std::cerr);
+    }
     const tolvane::ParsedPlayArguments parsed =
         tolvane::ParsePlayArguments(std::span(arguments).subspan(1));
     if (parsed.ShowUsage) {

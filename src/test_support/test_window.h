@@ -29,6 +29,8 @@ public:
     std::deque<QString> fileNames;   // answers to the file dialogs; cancelled when none is left
     QStringList fileDialogTitles;    // every file dialog's title, in order
     QStringList fileDialogFilters;
+    QStringList fileDialogStarts;  // where each file dialog started
+    std::deque<QString> fileTypes; // the types chosen in save dialogs; else the first one
 
     void ShowMessage(const QString& text) override { messages << text; }
     void ShowWarning(const QString& text, const QString& detail) override {
@@ -54,19 +56,28 @@ public:
         restoreAnswers.pop_front();
         return answer;
     }
-    QString AskOpenFileName(const QString& title, const QString& filter,
-                            const QString& initialName) override {
-        return Answer(title, filter, initialName);
+    QString AskOpenFileName(const QString& title, const QString& filter, const QString& initialName,
+                            const QString& startPath) override {
+        return Answer(title, filter, initialName, startPath);
     }
-    QString AskSaveFileName(const QString& title, const QString& filter,
-                            const QString& initialName) override {
-        return Answer(title, filter, initialName);
+    QString AskSaveFileName(const QString& title, const QString& filter, const QString& initialName,
+                            const QString& startPath, QString* chosenType) override {
+        if (chosenType != nullptr) {
+            *chosenType = filter.section(QStringLiteral(";;"), 0, 0);
+            if (!fileTypes.empty()) {
+                *chosenType = fileTypes.front();
+                fileTypes.pop_front();
+            }
+        }
+        return Answer(title, filter, initialName, startPath);
     }
 
 private:
-    QString Answer(const QString& title, const QString& filter, const QString& initialName) {
+    QString Answer(const QString& title, const QString& filter, const QString& initialName,
+                   const QString& startPath) {
         fileDialogTitles << title;
         fileDialogFilters << filter;
+        fileDialogStarts << startPath;
         if (fileNames.empty()) {
             return initialName;
         }
