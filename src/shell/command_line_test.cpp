@@ -156,6 +156,66 @@ testing::AssertionResult FailedWithOneLine(const Outcome& outcome, const QString
     return testing::AssertionSuccess();
 }
 
+// The libraries a command's process maps, as the dynamic loader reports them.
+QStringList MappedLibraries(const QString& loaderLog) {
+    QStringList libraries;
+    for (const QString& line : loaderLog.split(QLatin1Char('\n'))) {
+        const qsizetype at = line.indexOf(QStringLiteral("calling init: "));
+        if (at >= 0) {
+            libraries << line.mid(at + 14).section(QLatin1Char('/'), -1);
+        }
+    }
+    return libraries;
+}
+
+// The file commands need the file and song code alone: no window, X11 or synthesizer library is
+// mapped for them. Play maps the synthesizer but nothing of the window.
+TEST_F(CommandLineTest, HeadlessCommandsMapOnlyTheLibrariesTheyUse) {
+    Song song;
+    PutNote(song, 0, 60, 0, 1, 0);
+    const QString project = WriteSong(QStringLiteral("song.mia"), song);
+    const QString midi = Path(QStringLiteral("song.mid"));
+    const QStringList window = {QStringLiteral("libQt6Gui"), QStringLiteral("libQt6Widgets"),
+                                QStringLiteral("libQt6Svg"), QStringLiteral("libQt6Core")};
+    const QStringList sound = {QStringLiteral("libfluidsynth"), QStringLiteral("librtmidi"),
+                               QStringLiteral("libasound"), QStringLiteral("libX11"),
+                               QStringLiteral("libxcb")};
+    const struct {
+        QStringList arguments;
+        QStringList forbidden;
+    } cases[] = {
+        {{QStringLiteral("--version")}, window + sound},
+        {{QStringLiteral("--export-midi"), midi, project}, window + sound},
+        {{QStringLiteral("--import-midi"), midi, Path(QStringLiteral("back.mia"))}, window + sound},
+        {{QStringLiteral("--play"), project}, window},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        QProcessEnvironment env = PlayingToFiles();
+        env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("libs"));
+        const Outcome outcome = Run(c.arguments, env);
+        ASSERT_TRUE(ExitedWith(outcome, 0)) << outcome.err.toStdString();
+        const QStringList mapped = MappedLibraries(outcome.err);
+        EXPECT_FALSE(mapped.isEmpty()) << "the loader's log is read";
+        for (const QString& library : mapped) {
+            for (const QString& name : c.forbidden) {
+                EXPECT_FALSE(library.startsWith(name)) << library.toStdString();
+            }
+        }
+    }
+    EXPECT_TRUE(MappedLibraries(Run({QStringLiteral("--play"), project},
+                                    [&] {
+                                        QProcessEnvironment env = PlayingToFiles();
+                                        env.insert(QStringLiteral("LD_DEBUG"),
+                                                   QStringLiteral("libs"));
+                                        return env;
+                                    }())
+                                    .err)
+                    .join(QLatin1Char(' '))
+                    .contains(QStringLiteral("libfluidsynth")))
+        << "play loads the synthesizer";
+}
+
 TEST_F(CommandLineTest, HelpAndVersion) {
     const Outcome help = Run({QStringLiteral("--help")});
     EXPECT_TRUE(ExitedWith(help, 0));

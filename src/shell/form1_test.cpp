@@ -82,6 +82,7 @@ TEST_F(Form1Test, MenusHoldEveryItemWithItsCaptionAndShortcut) {
         "&File/&Export/&Write CD",
         "&File/&Export/-",
         "&File/&Export/&MIDI File...\tCtrl+E",
+        "&File/&Export/&Audio File...\tCtrl+Shift+E",
         "&File/-",
         "&File/E&xit\tF4",
         "&Edit >",
