@@ -24,6 +24,10 @@ if grep -q '^E:' <<<"$lintian_out"; then
 fi
 
 contents=$(dpkg-deb --contents "$deb" | awk '{print $NF}')
+for part in window sound; do
+    grep -q "^./usr/lib/.*tolvane-corlune/tolvane-corlune-$part.so$" <<<"$contents" ||
+        fail "the package lacks the $part part"
+done
 for path in ./usr/bin/tolvane-corlune \
     ./usr/share/applications/tolvane-corlune.desktop \
     ./usr/share/icons/hicolor/scalable/apps/tolvane-corlune.svg \
@@ -51,6 +55,11 @@ program=$root/usr/bin/tolvane-corlune
     "$source_dir/testdata/one-note-track0-row67-steps0-3.mia" || fail "--export-midi"
 cmp "$scratch/one.mid" "$source_dir/testdata/one-note-track0-row67-steps0-3.mid" ||
     fail "the extracted program exported another file"
+# The extracted program finds its parts in its own library folder.
+TOLVANE_AUDIO_DRIVER=file TOLVANE_AUDIO_FILE="$scratch/play.wav" \
+    "$program" --export-audio "$scratch/one.wav" \
+    "$source_dir/testdata/one-note-track0-row67-steps0-3.mia" >/dev/null || fail "--export-audio"
+[[ -s "$scratch/one.wav" ]] || fail "--export-audio wrote nothing"
 
 desktop-file-validate "$root/usr/share/applications/tolvane-corlune.desktop"
 appstreamcli validate --no-net "$root/usr/share/metainfo/org.tolvane.corlune.metainfo.xml" >/dev/null
