@@ -10,8 +10,12 @@ namespace {
 const QString Title = QStringLiteral("Tolvane Corlune Pro");
 } // namespace
 
-void QtDialogs::ShowMessage(const QString& text) {
-    QMessageBox::information(parent_, Title, text, QMessageBox::Ok);
+void QtDialogs::ShowMessage(const QString& text, const QString& detail) {
+    QMessageBox box(QMessageBox::NoIcon, Title, text, QMessageBox::Ok, parent_);
+    if (!detail.isEmpty()) {
+        box.setDetailedText(detail);
+    }
+    box.exec();
 }
 
 void QtDialogs::ShowWarning(const QString& text, const QString& detail) {

@@ -12,8 +12,9 @@ class Dialogs {
 public:
     virtual ~Dialogs() = default;
 
-    // A message with an OK button.
-    virtual void ShowMessage(const QString& text) = 0;
+    // A message with an OK button and no icon; a `detail` (why something did not work) is shown on
+    // request.
+    virtual void ShowMessage(const QString& text, const QString& detail = {}) = 0;
 
     // A message of the program's own about something that went wrong or was mended (a damaged
     // file, a failed save), with the warning icon and an OK button; a `detail` is shown on
@@ -45,7 +46,7 @@ public:
     // The boxes of the window's start-up come before the window exists; later ones belong to it.
     void SetParent(QWidget* parent) { parent_ = parent; }
 
-    void ShowMessage(const QString& text) override;
+    void ShowMessage(const QString& text, const QString& detail = {}) override;
     void ShowWarning(const QString& text, const QString& detail) override;
     bool AskOkCancel(const QString& text) override;
     bool AskRestoreDiscard(const QString& text) override;

@@ -46,7 +46,7 @@ bool DocumentCommands::OpenExisting(const QString& path) {
 bool DocumentCommands::Load(const QString& path) {
     const LoadResult loaded = document_.Open(path.toStdString());
     if (!loaded.song) {
-        dialogs_.ShowMessage(
+        dialogs_.ShowWarning(
             QStringLiteral("Could not open %1: %2").arg(Quoted(path), FromStd(loaded.error)));
         return false;
     }
@@ -82,7 +82,7 @@ void DocumentCommands::SaveAs() {
 void DocumentCommands::SaveTo(const QString& path) {
     const WriteResult written = document_.Save(path.toStdString());
     if (!written) {
-        dialogs_.ShowMessage(
+        dialogs_.ShowWarning(
             QStringLiteral("Could not save %1: %2").arg(Quoted(path), FromStd(written.Error)));
         return;
     }
@@ -104,7 +104,7 @@ void DocumentCommands::ExportMidi(const TrackSet& hidden) {
     Remember(*path);
     const WriteResult written = document_.ExportMidi(*path, hidden);
     if (!written) {
-        dialogs_.ShowMessage(QStringLiteral("Could not export %1: %2")
+        dialogs_.ShowWarning(QStringLiteral("Could not export %1: %2")
                                  .arg(Quoted(FromStd(*path)), FromStd(written.Error)));
     }
 }
@@ -156,7 +156,7 @@ void DocumentCommands::RecoverUnsaved(const QString& path) {
 bool DocumentCommands::Recover(const QString& path) {
     const LoadResult loaded = document_.Recover(path.toStdString());
     if (!loaded.song) {
-        dialogs_.ShowMessage(QStringLiteral("The unsaved song could not be read (%1) and has been "
+        dialogs_.ShowWarning(QStringLiteral("The unsaved song could not be read (%1) and has been "
                                             "discarded.")
                                  .arg(FromStd(loaded.error)));
         recovery_->Discard(path);
@@ -181,7 +181,7 @@ void DocumentCommands::ImportMidiFile() {
 bool DocumentCommands::ImportMidi(const QString& path) {
     const MidiImportResult imported = document_.ImportMidi(path.toStdString());
     if (!imported.song) {
-        dialogs_.ShowMessage(
+        dialogs_.ShowWarning(
             QStringLiteral("Could not import %1: %2").arg(Quoted(path), FromStd(imported.error)));
         return false;
     }

@@ -114,13 +114,14 @@ void Form1::StartUp(const Form1Options& options) {
                                                         : options.appDir + QLatin1Char('/');
     devices_ = std::make_unique<DeviceChooser>(
         output_, [this](const std::string& text, const std::string& reason) {
-            // The box keeps its one line; why the device did not open goes to the terminal.
+            // The box keeps its one line; why the device did not open is its detail and goes to
+            // the terminal.
             std::cerr << "tolvane-corlune: " << text;
             if (!reason.empty()) {
                 std::cerr << " (" << reason << ')';
             }
             std::cerr << std::endl;
-            dialogs_.ShowMessage(QString::fromStdString(text));
+            dialogs_.ShowMessage(QString::fromStdString(text), QString::fromStdString(reason));
         });
     FillDeviceMenu();
     DeviceClick(0);
@@ -158,7 +159,7 @@ void Form1::StartRecovery(const QString& dataDir, bool offer) {
     recovery_ = std::make_unique<SongRecovery>(
         dataDir, [this]() -> const Song& { return document_.Current(); },
         [this] { return board_->GestureUnderWay(); }, this);
-    recovery_->SetReport([this](const QString& text) { dialogs_.ShowMessage(text); });
+    recovery_->SetReport([this](const QString& text) { dialogs_.ShowWarning(text); });
     commands_->SetRecovery(recovery_.get());
     commands_->OfferCrashRecovery(recovery_->Begin(), offer);
     UpdateMenus();
@@ -351,7 +352,7 @@ void Form1::mUseAlphaBlendingClick() {
     board_->SetUseAlpha(!board_->UseAlpha());
     menu_->mUseAlphaBlending->setChecked(board_->UseAlpha());
     if (!WriteAlphaSetting(settingsFiles_, board_->UseAlpha())) {
-        dialogs_.ShowMessage(
+        dialogs_.ShowWarning(
             QStringLiteral("The setting could not be saved: no folder for \"%1\" can be written.")
                 .arg(QString::fromLatin1(AlphaSettingFileName.data(),
                                          static_cast<qsizetype>(AlphaSettingFileName.size()))));
@@ -626,7 +627,7 @@ void Form1::ExportAudioClick() {
     }
     if (!audioExport_) {
         audioExport_ = std::make_unique<AudioExportJob>(
-            this, [this](const QString& text) { dialogs_.ShowMessage(text); });
+            this, [this](const QString& text) { dialogs_.ShowWarning(text); });
     }
     audioExport_->Start(*target, document_.Current(), edit_.Hidden,
                         BuiltInSynthOptions(target->Format));

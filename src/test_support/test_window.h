@@ -32,7 +32,12 @@ public:
     QStringList fileDialogStarts;  // where each file dialog started
     std::deque<QString> fileTypes; // the types chosen in save dialogs; else the first one
 
-    void ShowMessage(const QString& text) override { messages << text; }
+    QStringList messageDetails; // the detail of each message, empty when it has none
+
+    void ShowMessage(const QString& text, const QString& detail = {}) override {
+        messages << text;
+        messageDetails << detail;
+    }
     void ShowWarning(const QString& text, const QString& detail) override {
         messages << text;
         warnings << text;
