@@ -1,5 +1,5 @@
 """Takes the README's screenshot: the real program on a 1920 x 1080 screen with a small song of
-four tracks open.
+four tracks open, and the Edit menu open over it.
 
     docs_screenshot.py --program PATH --out docs/screenshot.png
 """
@@ -8,6 +8,7 @@ import argparse
 import os
 import shutil
 import tempfile
+import time
 
 from harness import App, Desktop, wait_for
 from song_model import Song
@@ -49,7 +50,11 @@ def main():
         app = App(os.path.abspath(options.program), desktop, workdir, [path], "screenshot")
         wait_for(lambda: not app.board_differences(demo_song(), range(1, 100)),
                  "the song on the board")
+        app.key("alt+e")
+        time.sleep(1.0)  # the menu is drawn
         app.screenshot().save_png(options.out)
+        app.key("Escape")
+        time.sleep(0.3)
         app.quit_with_f4()
     finally:
         if app is not None:
