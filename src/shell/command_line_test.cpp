@@ -110,6 +110,9 @@ protected:
         return outcome;
     }
 
+    // Plays a long song headless until `signal` comes; every note must end and the exit be clean.
+    void PlayUntilSignal(int signal);
+
     Outcome Run(const QStringList& arguments, std::optional<QProcessEnvironment> env = {}) {
         QProcess process;
         Start(process, arguments, env ? *env : Terminal());
@@ -537,6 +540,14 @@ TEST_F(CommandLineTest, PlayLoopRefusesAnythingButStepsFromZeroTo1000AndAWholeCo
 }
 
 TEST_F(CommandLineTest, InterruptedPlayEndsEveryNoteAndExitsCleanly) {
+    for (const int signal : {SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        PlayUntilSignal(signal);
+    }
+}
+
+void CommandLineTest::PlayUntilSignal(int signal) {
+    QFile::remove(LogPath());
     Song song;
     song.Tempo = 20; // a second a step
     PutNote(song, 0, 60, 0, 999, 0);
@@ -553,7 +564,7 @@ TEST_F(CommandLineTest, InterruptedPlayEndsEveryNoteAndExitsCleanly) {
             return LogLines().filter(QRegularExpression(QStringLiteral(" 9. .. 7F$"))).size() >= 3;
         },
         WaitMs);
-    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    ::kill(static_cast<pid_t>(process.processId()), signal);
     const Outcome outcome = Finish(process);
 
     ASSERT_TRUE(sounding) << "no note-ons in the log";

@@ -63,8 +63,10 @@ int PlayCommand(const tolvane::PlayArguments& arguments) {
         return 3;
     }
     output.WaitUntilReady();
-    std::signal(SIGINT, RequestStop);
-    std::signal(SIGTERM, RequestStop);
+    // Ctrl+C, a polite kill, the terminal closing, Ctrl+\: every note ends before the program does.
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        std::signal(signal, RequestStop);
+    }
     tolvane::PlaySongToEnd(*loaded.song, output, stopRequested, arguments.Loop);
     output.Close();
     return 0;

@@ -40,12 +40,13 @@ TerminationSignals::TerminationSignals(std::function<void(int)> received, QObjec
     action.sa_handler = WriteSignalNumber;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    if (::sigaction(SIGINT, &action, &oldInterrupt_) != 0) {
-        return;
-    }
-    if (::sigaction(SIGTERM, &action, &oldTerminate_) != 0) {
-        ::sigaction(SIGINT, &oldInterrupt_, nullptr);
-        return;
+    for (std::size_t i = 0; i < TerminationSignalNumbers.size(); ++i) {
+        if (::sigaction(TerminationSignalNumbers[i], &action, &old_[i]) != 0) {
+            while (i-- > 0) {
+                ::sigaction(TerminationSignalNumbers[i], &old_[i], nullptr);
+            }
+            return;
+        }
     }
     active_ = true;
     notifier_ = new QSocketNotifier(readEnd_, QSocketNotifier::Read, this);
@@ -54,8 +55,9 @@ TerminationSignals::TerminationSignals(std::function<void(int)> received, QObjec
 
 TerminationSignals::~TerminationSignals() {
     if (active_) {
-        ::sigaction(SIGINT, &oldInterrupt_, nullptr);
-        ::sigaction(SIGTERM, &oldTerminate_, nullptr);
+        for (std::size_t i = 0; i < TerminationSignalNumbers.size(); ++i) {
+            ::sigaction(TerminationSignalNumbers[i], &old_[i], nullptr);
+        }
     }
     delete notifier_;
     signalPipe = -1;

@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include <array>
 #include <csignal>
 #include <functional>
 
@@ -9,10 +10,14 @@ class QSocketNotifier;
 
 namespace tolvane {
 
-// SIGINT and SIGTERM brought to the window thread: while the object lives, each such signal calls
-// `received` there, through the event loop, instead of ending the process where it stands. The
-// window then quits as if it were closed, so sounding notes are switched off and the device is
-// closed. The previous handlers come back when the object goes. One object at a time.
+// The signals that end the program the way closing its window does.
+inline constexpr std::array<int, 4> TerminationSignalNumbers = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// SIGINT, SIGTERM, SIGHUP (the terminal closed) and SIGQUIT brought to the window thread: while the
+// object lives, each such signal calls `received` there, through the event loop, instead of ending
+// the process where it stands. The window then quits as if it were closed, so sounding notes are
+// switched off and the device is closed. The previous handlers come back when the object goes. One
+// object at a time.
 class TerminationSignals : public QObject {
 public:
     explicit TerminationSignals(std::function<void(int signal)> received,
@@ -31,8 +36,8 @@ private:
     int readEnd_ = -1;
     int writeEnd_ = -1;
     bool active_ = false;
-    struct sigaction oldInterrupt_ {};
-    struct sigaction oldTerminate_ {};
+    std::array<struct sigaction, 4>
+        old_{}; // the handlers before, in TerminationSignalNumbers' order
     QSocketNotifier* notifier_ = nullptr;
 };
 

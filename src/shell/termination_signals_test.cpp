@@ -26,7 +26,7 @@ extern "C" void PreviousHandler(int) {
 }
 
 TEST(TerminationSignalsTest, EachSignalReachesTheWindowThreadAndTheOldHandlerComesBack) {
-    for (const int signal : {SIGINT, SIGTERM}) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
         struct sigaction previous {};
         previous.sa_handler = PreviousHandler;
         sigemptyset(&previous.sa_mask);
