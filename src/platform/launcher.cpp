@@ -27,10 +27,12 @@ Launcher::Launcher(QString programDir, QString pathVariable) {
     if (!programDir.isEmpty()) {
         folders_ << std::move(programDir);
     }
-    // An empty entry would mean the current folder, which depends on how the program was
-    // started; it is not searched.
+    // An empty or relative entry ("." or "bin") would mean a folder relative to the current one,
+    // which depends on how the program was started; it is not searched.
     for (const QString& folder : pathVariable.split(QDir::listSeparator(), Qt::SkipEmptyParts)) {
-        folders_ << folder;
+        if (QDir::isAbsolutePath(folder)) {
+            folders_ << folder;
+        }
     }
 }
 

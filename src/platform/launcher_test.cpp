@@ -55,6 +55,19 @@ TEST_F(LauncherTest, StartsACompanionInTheProgramFolder) {
     EXPECT_EQ(script.WaitForRuns(1), QStringList({"0"}));
 }
 
+// "bin1" and "." name folders relative to the current one: they are not searched.
+TEST_F(LauncherTest, RelativePathEntriesAreNotSearched) {
+    const RecordingScript inBin = Script("bin1", "Tolvane Pulse");
+    const RecordingScript here = Script("", "Tolvane Quill");
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(base_));
+    const Launcher launcher(QString(),
+                            QStringLiteral("bin1") + QDir::listSeparator() + QStringLiteral("."));
+    EXPECT_EQ(launcher.Find("Tolvane Pulse.exe"), QString());
+    EXPECT_EQ(launcher.Find("Tolvane Quill.exe"), QString());
+    QDir::setCurrent(previous);
+}
+
 TEST_F(LauncherTest, AMissingCompanionStartsNothing) {
     EXPECT_EQ(MakeLauncher().Find("Tolvane Nadir.exe"), QString());
     EXPECT_FALSE(MakeLauncher().Launch("Tolvane Nadir.exe"));

@@ -26,7 +26,15 @@ bool SysInfo::RunStoredCommand(const QString& command) const {
     if (words.isEmpty()) {
         return false;
     }
-    const QString program = words.takeFirst();
+    // A program named without its folder is looked for on the absolute PATH entries; a relative
+    // path would depend on the folder the program was started in, and is not run.
+    QString program = words.takeFirst();
+    if (!QDir::isAbsolutePath(program)) {
+        program = programs_.Find(program);
+        if (program.isEmpty()) {
+            return false;
+        }
+    }
     return QProcess::startDetached(program, words);
 }
 

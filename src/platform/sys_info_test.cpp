@@ -70,6 +70,32 @@ TEST_F(SysInfoTest, AStoredCommandIsNotGivenToAShell) {
     EXPECT_FALSE(QFile::exists(In("touched")));
 }
 
+// The current folder holds "relbin/info" and "info": neither a relative path nor a bare name
+// outside the absolute PATH entries is run; a bare name on the PATH is.
+TEST_F(SysInfoTest, AStoredCommandRunsOnlyFromAnAbsolutePathOrThePath) {
+    const RecordingScript desktop(In("bin/hardinfo"), In("desktop.log"));
+    QDir(temp.path()).mkpath(QStringLiteral("relbin"));
+    const RecordingScript relative(In("relbin/info"), In("relative.log"));
+    const RecordingScript here(In("info"), In("here.log"));
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(temp.path()));
+    for (const QString& command :
+         {QStringLiteral("relbin/info"), QStringLiteral("./info"), QStringLiteral("info")}) {
+        SCOPED_TRACE(command.toStdString());
+        messages.clear();
+        StoreCommand(command);
+        Start();
+        EXPECT_EQ(messages, Unavailable);
+    }
+    const RecordingScript onPath(In("bin/info"), In("path.log"));
+    StoreCommand(QStringLiteral("info --all"));
+    Start();
+    EXPECT_EQ(onPath.WaitForRuns(1), QStringList({"1"}));
+    QDir::setCurrent(previous);
+    EXPECT_TRUE(relative.WaitForRuns(0).isEmpty());
+    EXPECT_TRUE(here.WaitForRuns(0).isEmpty());
+}
+
 TEST_F(SysInfoTest, AStoredCommandThatCannotStartShowsTheMessage) {
     const RecordingScript desktop(In("bin/hardinfo"), In("desktop.log"));
     for (const QString& command : {In("Shared Tools/missing"), QString(), QStringLiteral("  ")}) {
