@@ -22,7 +22,11 @@ std::optional<int> ReadAlphaSettingFile(const std::filesystem::path& file) {
     if (!in) {
         return std::nullopt;
     }
-    const std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // The setting is one number: only the start of the file is read, however large it is.
+    constexpr std::streamsize MaxSettingBytes = 4096;
+    std::string content(static_cast<std::size_t>(MaxSettingBytes), '\0');
+    in.read(content.data(), MaxSettingBytes);
+    content.resize(static_cast<std::size_t>(in.gcount()));
     if (in.bad()) {
         return std::nullopt;
     }

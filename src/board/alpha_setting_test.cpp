@@ -57,6 +57,15 @@ TEST_F(AlphaSettingTest, NoFileMeansOff) {
     EXPECT_FALSE(ReadAlphaSettingFile(Path("a.dat")).has_value());
 }
 
+// Only the start of the file counts: what lies beyond its first 4 KiB is never read, so a huge
+// file costs nothing.
+TEST_F(AlphaSettingTest, OnlyTheStartOfAHugeFileIsRead) {
+    Put(Path("a.dat"), "1" + std::string(8192, ' '));
+    EXPECT_EQ(ReadAlphaSettingFile(Path("a.dat")), 1);
+    Put(Path("b.dat"), std::string(8192, ' ') + "1");
+    EXPECT_EQ(ReadAlphaSettingFile(Path("b.dat")), 0) << "the number lies beyond the start";
+}
+
 TEST_F(AlphaSettingTest, FallsBackToTheNextPlaceWhenTheFirstCannotBeWritten) {
     Put(Path("blocker"), "a file where a folder should be");
     const std::vector<fs::path> files{Path("blocker/x.dat"), Path("config/x.dat")};

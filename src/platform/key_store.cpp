@@ -1,6 +1,7 @@
 #include "platform/key_store.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -70,6 +71,13 @@ std::optional<StoredValue> Parse(const QString& text) {
 
 std::optional<StoredValue> Lookup(const QString& file, const QString& section,
                                   const QString& entry) {
+    // A key store holds a few short values: a file of more than 1 MiB, or one that is not a
+    // regular file (a FIFO would never end), is not read and holds no values.
+    constexpr qint64 MaxStoreBytes = 1 << 20;
+    const QFileInfo info(file);
+    if (!info.isFile() || info.size() > MaxStoreBytes) {
+        return std::nullopt;
+    }
     QSettings settings(file, QSettings::IniFormat);
     settings.beginGroup(section);
     QVariant value = settings.value(entry);

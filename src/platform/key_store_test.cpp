@@ -93,6 +93,18 @@ TEST_F(KeyStoreTest, AMissingFileHoldsNoValues) {
     EXPECT_FALSE(QFile::exists(missing.FilePath()));
 }
 
+// A key store of more than 1 MiB is not read: it holds no values, as a missing one.
+TEST_F(KeyStoreTest, AnOversizedStoreHoldsNoValues) {
+    ASSERT_TRUE(store.SetKeyValue(HKEY_LOCAL_MACHINE, Key, "Path", REG_SZ, "one"));
+    QString out;
+    ASSERT_TRUE(store.GetKeyValue(HKEY_LOCAL_MACHINE, Key, "Path", out));
+    QFile file(store.FilePath());
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write(QByteArray(1 << 20, '\n'));
+    file.close();
+    EXPECT_FALSE(store.GetKeyValue(HKEY_LOCAL_MACHINE, Key, "Path", out));
+}
+
 TEST_F(KeyStoreTest, NamesMatchInAnyCaseAndTheUnnamedValueIsKept) {
     ASSERT_TRUE(store.SetKeyValue(HKEY_LOCAL_MACHINE, Key, "Path", REG_SZ, "one"));
     ASSERT_TRUE(store.SetKeyValue(HKEY_LOCAL_MACHINE, Key.toUpper(), "PATH", REG_SZ, "two"));
