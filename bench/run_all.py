@@ -16,6 +16,9 @@ import re
 import statistics
 import subprocess
 import sys
+import time
+import tempfile
+import shutil
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -198,6 +201,40 @@ def audio_rows(report):
     return rows
 
 
+def median_process_ms(command, runs):
+    """The median wall time of whole runs of `command`, in milliseconds."""
+    times = []
+    for _ in range(runs):
+        start = time.perf_counter()
+        subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+        times.append((time.perf_counter() - start) * 1e3)
+    return statistics.median(times)
+
+
+def headless_rows(build, runs):
+    """--export-midi beside csvmidi assembling the same file, --version beside /bin/true."""
+    program = os.path.join(build, "src", "shell", "tolvane-corlune")
+    song = os.path.join(HERE, "..", "testdata", "one-note-track0-row67-steps0-3.mia")
+    workdir = tempfile.mkdtemp(prefix="tolvane-headless-")
+    try:
+        midi = os.path.join(workdir, "song.mid")
+        csv = os.path.join(workdir, "song.csv")
+        subprocess.run([program, "--export-midi", midi, song], check=True)
+        with open(csv, "w") as f:
+            subprocess.run(["midicsv", midi], stdout=f, check=True)
+        export = median_process_ms([program, "--export-midi", midi, song], runs)
+        csvmidi = median_process_ms(["csvmidi", csv, os.path.join(workdir, "peer.mid")], runs)
+        version = median_process_ms([program, "--version"], runs)
+        true = median_process_ms(["/bin/true"], runs)
+    finally:
+        shutil.rmtree(workdir, ignore_errors=True)
+    return [("`--export-midi` of a one-note song, whole process (median of %d)" % runs,
+             "%.1f ms" % export, "`csvmidi` assembling the same file %.1f ms" % csvmidi,
+             "%.1f x" % (export / csvmidi)),
+            ("`--version`, whole process (median of %d)" % runs, "%.1f ms" % version,
+             "`/bin/true` %.1f ms" % true, "%.1f x" % (version / true))]
+
+
 def machine():
     model = "unknown processor"
     with open("/proc/cpuinfo") as f:
@@ -246,6 +283,7 @@ def main():
 
     rows = (draw_board_rows(board) + file_rows(files) + import_rows(imports)
             + playback_rows(playback) + drift_rows(drift) + synth_rows(synth))
+    rows += headless_rows(build, 5 if options.quick else 40)
     rows.append(("Start-up until the board is on the screen (median of %d)"
                  % len(startup["startup_ms"]), "%.0f ms" % statistics.median(startup["startup_ms"]),
                  "", ""))
