@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <system_error>
 
 #include <fcntl.h>
@@ -73,6 +75,19 @@ void SyncFolder(const std::filesystem::path& folder) {
 
 } // namespace
 
+// The process's file mode mask, read without changing it (as umask() would, for a moment, for
+// every thread); 022 where the kernel does not tell.
+mode_t CurrentUmask() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Umask:", 0) == 0) {
+            return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+        }
+    }
+    return 022;
+}
+
 WriteResult WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
     if (path.empty()) {
         return Failure(ENOENT);
@@ -102,7 +117,8 @@ WriteResult WriteFileAtomically(const std::string& path, std::span<const std::ui
     int fd = -1;
     for (int attempt = 0; fd < 0; ++attempt) {
         temporary = folder / (stem + "-" + std::to_string(attempt));
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        // Private from the start: nobody else may read the copy while it is being written.
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
             return FolderRefusesNewFiles(folder, replacing, errno);
         }
@@ -111,10 +127,15 @@ WriteResult WriteFileAtomically(const std::string& path, std::span<const std::ui
         }
     }
 
+    // The copy takes the target's mode (and, where the process may, its group), or a new file's
+    // usual mode, before a byte is written.
     int error = 0;
-    if (!WriteAll(fd, bytes)) {
+    if (replacing) {
+        [[maybe_unused]] const int kept = ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+    }
+    if (::fchmod(fd, replacing ? (old.st_mode & 07777) : (0666 & ~CurrentUmask())) != 0) {
         error = errno;
-    } else if (replacing && ::fchmod(fd, old.st_mode & 07777) != 0) {
+    } else if (!WriteAll(fd, bytes)) {
         error = errno;
     } else if (::fsync(fd) != 0) {
         error = errno;

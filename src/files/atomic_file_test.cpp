@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
+#include <filesystem>
 #include <functional>
+#include <thread>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -36,6 +39,52 @@ TEST(AtomicFileTest, AnExistingFileKeepsItsPermissions) {
     struct stat info {};
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+// While a private song is saved, its copy in the making is never readable by others: a second
+// thread watches the folder during a long write.
+TEST(AtomicFileTest, TheCopyBeingWrittenIsPrivateFromTheStart) {
+    ScratchFolder folder;
+    const std::string path = folder / "private.mia";
+    WriteBytes(path, "old");
+    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+    std::atomic<bool> done{false};
+    std::atomic<int> seen{0};
+    std::atomic<unsigned> widestMode{0};
+    std::thread watcher([&] {
+        while (!done.load()) {
+            for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+                struct stat info {};
+                if (entry.path().filename().string().rfind(".private.mia.tmp-", 0) == 0 &&
+                    ::stat(entry.path().c_str(), &info) == 0) {
+                    ++seen;
+                    widestMode.fetch_or(info.st_mode & 0777);
+                }
+            }
+        }
+    });
+    for (int i = 0; i < 20 && seen.load() < 5; ++i) {
+        ASSERT_TRUE(WriteFileAtomically(path, std::string(32u << 20, 'x')));
+    }
+    done.store(true);
+    watcher.join();
+    ASSERT_GT(seen.load(), 0) << "the copy was never seen";
+    EXPECT_EQ(widestMode.load() & 077u, 0u) << std::oct << widestMode.load();
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+}
+
+// A new file gets the usual mode of new files (0666 less the umask).
+TEST(AtomicFileTest, ANewFileHasTheUsualMode) {
+    ScratchFolder folder;
+    const std::string path = folder / "new.mid";
+    const mode_t mask = ::umask(022);
+    ASSERT_TRUE(WriteFileAtomically(path, std::string_view("x")));
+    ::umask(mask);
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0644u);
 }
 
 TEST(AtomicFileTest, WritesThroughASymbolicLink) {
