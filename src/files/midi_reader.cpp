@@ -1,5 +1,7 @@
 #include "files/midi_reader.h"
 
+#include "files/regular_file.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -269,10 +271,11 @@ MidiReadResult ParseMidi(std::vector<std::uint8_t> bytes) {
 }
 
 MidiReadResult ReadMidiFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return Refused(std::generic_category().message(errno));
+    const OpenedFile opened = OpenRegularFile(path);
+    if (opened.fd < 0) {
+        return Refused(opened.error);
     }
+    const int fd = opened.fd;
     std::vector<std::uint8_t> bytes;
     struct stat status {};
     if (::fstat(fd, &status) == 0 && status.st_size > 0) {

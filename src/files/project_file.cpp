@@ -1,5 +1,6 @@
 #include "files/project_file.h"
 
+#include "files/regular_file.h"
 #include "song/number_field.h"
 
 #include <algorithm>
@@ -245,10 +246,11 @@ LoadResult ParseProject(std::string_view text, int currentTempo) {
 }
 
 LoadResult LoadProject(const std::string& path, int currentTempo) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return Refused(std::generic_category().message(errno));
+    const OpenedFile opened = OpenRegularFile(path);
+    if (opened.fd < 0) {
+        return Refused(opened.error);
     }
+    const int fd = opened.fd;
     std::string text;
     char buffer[1 << 16];
     for (;;) {

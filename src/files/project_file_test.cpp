@@ -1,8 +1,17 @@
 #include "files/project_file.h"
 
+#include "files/midi_reader.h"
+
 #include "test_support/scratch_folder.h"
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
 
 #include <random>
 #include <vector>
@@ -406,6 +415,33 @@ TEST(ProjectFileTest, UnreadableFilesAreRefusedWithTheSystemReason) {
     const LoadResult directory = LoadProject(folder.Path().string(), CurrentTempo);
     EXPECT_FALSE(directory.song);
     EXPECT_EQ(directory.error, "Is a directory");
+}
+
+// A pipe or a device named as a project or a MIDI file is refused at once: opening a pipe that no
+// one writes to would wait for good.
+TEST(ProjectFileTest, PipesAndDevicesAreRefusedAtOnce) {
+    ScratchFolder folder;
+    const std::string fifo = folder / "song.mia";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, std::string("/dev/null")}) {
+        SCOPED_TRACE(path);
+        auto project =
+            std::async(std::launch::async, [&] { return LoadProject(path, CurrentTempo); });
+        auto midi = std::async(std::launch::async, [&] { return ReadMidiFile(path); });
+        const bool answered =
+            project.wait_for(std::chrono::seconds(10)) == std::future_status::ready &&
+            midi.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        if (!answered) {
+            // Let the waiting reader go before failing.
+            const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            ::close(writer);
+        }
+        ASSERT_TRUE(answered) << "a reader waited on the pipe";
+        const LoadResult loaded = project.get();
+        EXPECT_FALSE(loaded.song);
+        EXPECT_EQ(loaded.error, "it is not a regular file (a device or a pipe)");
+        EXPECT_EQ(midi.get().error, "it is not a regular file (a device or a pipe)");
+    }
 }
 
 TEST(ProjectFileTest, AFailedSaveKeepsTheOldFile) {

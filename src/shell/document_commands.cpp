@@ -37,8 +37,10 @@ void DocumentCommands::Open() {
     }
 }
 
+// Nothing is said about a name that does not exist; a folder, a device or a pipe of that name is
+// refused with the reason.
 bool DocumentCommands::OpenExisting(const QString& path) {
-    return QFileInfo(path).isFile() && Load(path);
+    return QFileInfo::exists(path) && Load(path);
 }
 
 // Only a file read whole replaces the song on screen. Values the reader had to replace are told,

@@ -138,14 +138,21 @@ TEST_F(FileCommandsTest, OpenOfAMissingFileEndsSilently) {
     const Snapshot before = Take();
     test.Synth()->ClearEvents();
 
-    for (const QString& path : {Path(QStringLiteral("missing.mia")), Path(QString()),
-                                Path(QStringLiteral("no folder/song.mia"))}) {
+    for (const QString& path :
+         {Path(QStringLiteral("missing.mia")), Path(QStringLiteral("no folder/song.mia"))}) {
         Open(path);
     }
 
     EXPECT_TRUE(Take() == before);
     EXPECT_TRUE(test.dialogs.messages.isEmpty());
     EXPECT_TRUE(test.Synth()->Messages().empty());
+
+    // A folder of that name is there, but it is no project: that is said.
+    Open(Path(QString()));
+    EXPECT_TRUE(Take() == before);
+    ASSERT_EQ(test.dialogs.messages.size(), 1);
+    EXPECT_TRUE(test.dialogs.messages.front().endsWith(QStringLiteral("Is a directory")))
+        << test.dialogs.messages.front().toStdString();
 }
 
 TEST_F(FileCommandsTest, OpenReplacesTheSongAndKeepsTheWorkingStateExactly) {

@@ -233,7 +233,7 @@ TEST_F(CommandLineOpenTest, AMissingOrDamagedProjectLeavesTheEmptySong) {
     };
     const Case cases[] = {
         {"missing", folder.filePath(QStringLiteral("missing.mia")), false},
-        {"a folder", folder.path(), false},
+        {"a folder", folder.path(), true},
         {"damaged", Write(QStringLiteral("damaged.mia"), "-1\r\n0\r\n-1\r\n"), true},
     };
     for (const Case& c : cases) {

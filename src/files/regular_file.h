@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+namespace tolvane {
+
+// A file opened for reading, or why it was not.
+struct OpenedFile {
+    int fd = -1;       // open for blocking reads when >= 0; the caller closes it
+    std::string error; // the reason otherwise
+};
+
+// Opens `path` for reading only when it is a regular file. A folder, a device or a pipe is refused
+// at once with a reason, never waited on: opening a pipe with no writer would block for good.
+OpenedFile OpenRegularFile(const std::string& path);
+
+} // namespace tolvane
