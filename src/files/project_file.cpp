@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tolvane {
@@ -18,14 +19,15 @@ constexpr int GridLineCount = 2 * TrackCount;
 constexpr int TempoLine = GridLineCount; // index of line 17
 constexpr int TrackInstLine = TempoLine + 1;
 
-// The largest project this program writes is about 100 KB; anything far beyond that is another
+// The largest project this program writes is about 51 KiB; anything far beyond that is another
 // kind of file, and reading it whole would only cost memory.
-constexpr std::size_t MaxProjectBytes = 16u << 20;
+constexpr std::size_t MaxProjectBytes = 1u << 20;
 
-// Lines end in LF or CR LF; a last line without its line end still counts.
+// Lines end in LF or CR LF; a last line without its line end still counts. Only the lines a
+// project has are split off; whatever follows them is never looked at.
 std::vector<std::string_view> SplitLines(std::string_view text) {
     std::vector<std::string_view> lines;
-    while (!text.empty()) {
+    while (!text.empty() && lines.size() < static_cast<std::size_t>(TrackInstLine + 1)) {
         const std::size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
         if (!line.empty() && line.back() == '\r') {
@@ -38,6 +40,45 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
         text.remove_prefix(end + 1);
     }
     return lines;
+}
+
+// A project is text: a byte below the space other than tab, CR and LF, or DEL, makes it another
+// kind of file.
+std::optional<std::string> NotText(std::string_view text) {
+    const auto control = std::find_if(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte < 0x20 && byte != '\t' && byte != '\r' && byte != '\n') || byte == 0x7F;
+    });
+    if (control == text.end()) {
+        return std::nullopt;
+    }
+    return "the file is not a project: byte " + std::to_string(control - text.begin()) +
+           " is not text";
+}
+
+// A field holds a number as the program writes and reads them: spaces or tabs around it, one sign,
+// digits with at most one decimal point; or nothing at all (read as 0).
+bool IsNumberForm(std::string_view field) {
+    const std::size_t first = field.find_first_not_of(" \t");
+    if (first == std::string_view::npos) {
+        return true;
+    }
+    field = field.substr(first, field.find_last_not_of(" \t") - first + 1);
+    if (field.front() == '+' || field.front() == '-') {
+        field.remove_prefix(1);
+    }
+    bool digit = false;
+    bool point = false;
+    for (const char c : field) {
+        if (c >= '0' && c <= '9') {
+            digit = true;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    return digit;
 }
 
 // An empty line has no field; otherwise every comma starts another one. At most `limit` fields
@@ -77,6 +118,20 @@ std::string LineName(std::size_t index) {
 
 // Reads the values of one line; refuses when there are more than `maxFields` of them or one does
 // not fit 16 bits.
+// The first field of the project's lines that holds something else than a number.
+std::optional<std::string> NotANumber(const std::vector<std::string_view>& lines) {
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        const std::vector<std::string_view> fields = SplitFields(lines[index]);
+        for (std::size_t k = 0; k < fields.size(); ++k) {
+            if (!IsNumberForm(fields[k])) {
+                return "the file is not a project: " + LineName(index) + ", value " +
+                       std::to_string(k + 1) + " " + Quoted(fields[k]) + " is not a number";
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<std::vector<std::int16_t>> ReadLine(std::string_view line, std::size_t index,
                                                   std::size_t maxFields, std::string& error) {
     const std::size_t count =
@@ -176,7 +231,17 @@ WriteResult SaveProject(const std::string& path, const Song& song) {
 }
 
 LoadResult ParseProject(std::string_view text, int currentTempo) {
+    // A UTF-8 byte order mark, which some editors put first, is no part of the first value.
+    if (text.starts_with("\xEF\xBB\xBF")) {
+        text.remove_prefix(3);
+    }
+    if (const std::optional<std::string> notText = NotText(text)) {
+        return Refused(*notText);
+    }
     const std::vector<std::string_view> lines = SplitLines(text);
+    if (const std::optional<std::string> notANumber = NotANumber(lines)) {
+        return Refused(*notANumber);
+    }
     if (lines.size() < GridLineCount) {
         return Refused("the file has " + Counted(static_cast<int>(lines.size()), "line") +
                        "; a project has at least " + std::to_string(GridLineCount));
@@ -251,6 +316,12 @@ LoadResult LoadProject(const std::string& path, int currentTempo) {
         return Refused(opened.error);
     }
     const int fd = opened.fd;
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && static_cast<std::size_t>(status.st_size) > MaxProjectBytes) {
+        ::close(fd);
+        return Refused("the file is larger than any project (more than " +
+                       std::to_string(MaxProjectBytes >> 20) + " MB)");
+    }
     std::string text;
     char buffer[1 << 16];
     for (;;) {

@@ -184,7 +184,7 @@ TEST(ProjectFileTest, ValueReadingRules) {
 
 TEST(ProjectFileTest, FieldsInAFileFollowTheReadingRules) {
     std::vector<std::string> lines = EmptySongLines();
-    lines[0] = "  67,  1067,12abc,"; // leading spaces, trailing letters, an empty field
+    lines[0] = "  67,  1067,\t12 ,"; // spaces and tabs around, an empty field
     lines[1] = "2.5,3.5, 1,-1";      // halves to even; -1 is no instrument and becomes 0
     lines[16] = "   140   ";
     lines[17] = " 3, 4.5,5,6,7,8,9,10";
@@ -202,6 +202,28 @@ TEST(ProjectFileTest, FieldsInAFileFollowTheReadingRules) {
     EXPECT_EQ(song.InstGrid[0][3], 0);
     EXPECT_EQ(song.Tempo, 140);
     EXPECT_EQ(song.TrackInst, (std::array<std::int16_t, TrackCount>{3, 4, 5, 6, 7, 8, 9, 10}));
+}
+
+// A byte order mark before the first value is skipped; what follows the project's 18 lines is
+// never looked at, however much there is.
+TEST(ProjectFileTest, AByteOrderMarkAndWhatFollowsTheLastLineAreIgnored) {
+    const std::string golden = Golden("one-note-track0-row67-steps0-3.mia");
+    for (const std::string& text :
+         {"\xEF\xBB\xBF" + golden, golden + std::string(4u << 20, '\n') + "not, a, project"}) {
+        const LoadResult result = ParseProject(text, CurrentTempo);
+        ASSERT_TRUE(result.song) << result.error;
+        EXPECT_EQ(*result.song, OneNoteSong());
+    }
+}
+
+// A file of more than 1 MiB is refused before it is read.
+TEST(ProjectFileTest, AFileOverOneMebibyteIsRefused) {
+    ScratchFolder folder;
+    WriteBytes(folder / "big.mia",
+               Golden("one-note-track0-row67-steps0-3.mia") + std::string((1u << 20) + 1, '\n'));
+    const LoadResult result = LoadProject(folder / "big.mia", CurrentTempo);
+    EXPECT_FALSE(result.song);
+    EXPECT_NE(result.error.find("larger than any project"), std::string::npos) << result.error;
 }
 
 TEST(ProjectFileTest, LineEndingsAndTheLastLineEnd) {
@@ -292,7 +314,14 @@ TEST(ProjectFileTest, DamagedFilesAreRefusedWithAReason) {
         {"no bytes", "", "0 lines"},
         {"one line", "-1\r\n", "the file has 1 line;"},
         {"fifteen lines", Join({all.begin(), all.begin() + 15}), "15 lines"},
-        {"a picture", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "lines"},
+        {"a picture", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "byte 6 is not text"},
+        {"trailing letters", changed(0, "67,12abc"), "line 1, value 2 \"12abc\" is not a number"},
+        {"a word for the tempo", changed(16, "fast"), "line 17, value 1 \"fast\" is not a number"},
+        {"two decimal points", changed(2, "1.2.3"), "is not a number"},
+        {"a sign alone", changed(2, "-"), "is not a number"},
+        {"a NUL byte", changed(4, std::string("0\0", 2)), "is not text"},
+        {"sixteen lines of prose", Join(std::vector<std::string>(16, "Hello, world")),
+         "\"Hello\" is not a number"},
         {"a note line of 1002 values", changed(0, Repeat("-1", 1002)), "line 1 holds 1002"},
         {"an instrument line of 1002 values", changed(5, Repeat("0", 1002)), "line 6 holds 1002"},
         {"1001 values and a trailing comma", changed(2, Repeat("-1", 1001) + ","), "line 3 holds"},
@@ -352,7 +381,6 @@ TEST(ProjectFileTest, ValuesOutsideTheEncodingAreMadeSafe) {
                                {"-5", 20, -5},
                                {"19.5", 20, std::nullopt},
                                {"300.4", 300, std::nullopt},
-                               {"x", 20, 0},
                                {" 20 ", 20, std::nullopt}}) {
         lines[16] = c.line;
         const LoadResult clamped = ParseProject(Join(lines), CurrentTempo);
