@@ -49,11 +49,31 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
     return true;
 }
 
+// Whether the link at `path` may be followed, by the kernel's rule for protected links: in a
+// sticky folder that everybody may write to (such as /tmp), only a link of the user's own or of
+// the folder's owner; another user's link there could send the write anywhere.
+bool MayFollowLink(const std::string& path, const struct stat& link) {
+    std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (folder.empty()) {
+        folder = ".";
+    }
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0) {
+        return true;
+    }
+    const bool shared = (info.st_mode & S_ISVTX) != 0 && (info.st_mode & S_IWOTH) != 0;
+    return !shared || link.st_uid == ::geteuid() || link.st_uid == info.st_uid;
+}
+
 // Follows a symbolic link at `path`, so that saving through a link updates the file it names.
+// Empty for a link that may not be followed.
 std::string ResolveLink(const std::string& path) {
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
         return path;
+    }
+    if (!MayFollowLink(path, info)) {
+        return {};
     }
     char* real = ::realpath(path.c_str(), nullptr);
     if (real == nullptr) {
@@ -93,6 +113,9 @@ WriteResult WriteFileAtomically(const std::string& path, std::span<const std::ui
         return Failure(ENOENT);
     }
     const std::filesystem::path target = ResolveLink(path);
+    if (target.empty()) {
+        return {false, "it is another user's link in a shared folder, which is not followed"};
+    }
     std::filesystem::path folder = target.parent_path();
     if (folder.empty()) {
         folder = ".";
@@ -102,6 +125,18 @@ WriteResult WriteFileAtomically(const std::string& path, std::span<const std::ui
     const bool replacing = ::stat(target.c_str(), &old) == 0;
     if (replacing && S_ISDIR(old.st_mode)) {
         return Failure(EISDIR);
+    }
+    // A device or a pipe (/dev/stdout, a FIFO with a reader) is written to in place: there is no
+    // file to replace.
+    if (replacing && !S_ISREG(old.st_mode)) {
+        const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0) {
+            return Failure(errno);
+        }
+        const bool written = WriteAll(fd, bytes);
+        const int error = written ? 0 : errno;
+        ::close(fd);
+        return error == 0 ? WriteResult{true, {}} : Failure(error);
     }
     // The rename could replace a file its owner made read-only; writing in place could not.
     if (replacing && ::access(target.c_str(), W_OK) != 0) {

@@ -87,6 +87,46 @@ TEST(AtomicFileTest, ANewFileHasTheUsualMode) {
     EXPECT_EQ(info.st_mode & 07777, 0644u);
 }
 
+// In a sticky folder everybody may write to, another user's link is not followed (it could send
+// the write to any file of ours); our own link, or the folder owner's, is.
+TEST(AtomicFileTest, AnotherUsersLinkInASharedFolderIsNotFollowed) {
+    ScratchFolder folder;
+    const std::filesystem::path shared = folder.Path() / "shared";
+    std::filesystem::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    WriteBytes(folder / "mine.mia", "mine");
+    const std::string ours = (shared / "ours.mia").string();
+    const std::string theirs = (shared / "theirs.mia").string();
+    std::filesystem::create_symlink(folder.Path() / "mine.mia", ours);
+    std::filesystem::create_symlink(folder.Path() / "mine.mia", theirs);
+    if (::lchown(theirs.c_str(), 65534, 65534) != 0 || ::geteuid() == 65534) {
+        GTEST_SKIP() << "giving a link to another user needs root";
+    }
+    const WriteResult refused = WriteFileAtomically(theirs, std::string_view("redirected"));
+    EXPECT_FALSE(refused);
+    EXPECT_NE(refused.Error.find("another user's link"), std::string::npos) << refused.Error;
+    EXPECT_EQ(ReadBytes(folder / "mine.mia"), "mine");
+    ASSERT_TRUE(WriteFileAtomically(ours, std::string_view("ours")));
+    EXPECT_EQ(ReadBytes(folder / "mine.mia"), "ours");
+}
+
+// A pipe with a reader and a device are written to in place, not replaced by a file.
+TEST(AtomicFileTest, APipeOrADeviceIsWrittenInPlace) {
+    ScratchFolder folder;
+    const std::string fifo = folder / "out.mid";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] { received = ReadBytes(fifo); });
+    ASSERT_TRUE(WriteFileAtomically(fifo, std::string_view("through the pipe")));
+    reader.join();
+    EXPECT_EQ(received, "through the pipe");
+    struct stat info {};
+    ASSERT_EQ(::lstat(fifo.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the pipe is still there";
+    EXPECT_TRUE(WriteFileAtomically("/dev/null", std::string_view("gone")));
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"out.mid"});
+}
+
 TEST(AtomicFileTest, WritesThroughASymbolicLink) {
     ScratchFolder folder;
     WriteBytes(folder / "real.mia", "old");
