@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -84,6 +85,25 @@ std::string ResolveLink(const std::string& path) {
     return resolved;
 }
 
+// Copies of this file that a process which died while saving it left behind (".NAME.tmp-PID-N")
+// are removed; those of a process still running are its own business.
+void RemoveStaleCopies(const std::filesystem::path& folder, const std::string& stem) {
+    std::error_code error;
+    std::filesystem::directory_iterator entry(folder, error);
+    for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        if (name.rfind(stem, 0) != 0) {
+            continue;
+        }
+        const long pid = std::strtol(name.c_str() + stem.size(), nullptr, 10);
+        if (pid > 0 && pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 &&
+            errno == ESRCH) {
+            std::error_code ignored;
+            std::filesystem::remove(entry->path(), ignored);
+        }
+    }
+}
+
 // Makes the rename itself durable; a folder that cannot be synced is no reason to fail the save.
 void SyncFolder(const std::filesystem::path& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -147,6 +167,7 @@ WriteResult WriteFileAtomically(const std::string& path, std::span<const std::ui
     std::string stem = ".";
     stem += target.filename().string();
     stem += ".tmp-";
+    RemoveStaleCopies(folder, stem);
     stem += std::to_string(::getpid());
     std::filesystem::path temporary;
     int fd = -1;

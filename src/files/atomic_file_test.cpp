@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <filesystem>
@@ -125,6 +126,22 @@ TEST(AtomicFileTest, APipeOrADeviceIsWrittenInPlace) {
     EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the pipe is still there";
     EXPECT_TRUE(WriteFileAtomically("/dev/null", std::string_view("gone")));
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"out.mid"});
+}
+
+// A copy a dead process left behind while saving the same file goes with the next save; a running
+// process's copy and other files' copies stay.
+TEST(AtomicFileTest, CopiesLeftByDeadProcessesAreRemoved) {
+    ScratchFolder folder;
+    const std::string ours = ".song.mia.tmp-" + std::to_string(::getppid()) + "-0";
+    for (const char* name :
+         {".song.mia.tmp-4194302-0", ".song.mia.tmp-4194302-3", ".other.mia.tmp-4194302-0"}) {
+        WriteBytes(folder / name, "left behind");
+    }
+    WriteBytes(folder / ours, "a running process's");
+    ASSERT_TRUE(WriteFileAtomically(folder / "song.mia", std::string_view("new")));
+    std::vector<std::string> names = folder.Names();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".other.mia.tmp-4194302-0", ours, "song.mia"}));
 }
 
 TEST(AtomicFileTest, WritesThroughASymbolicLink) {

@@ -1,13 +1,19 @@
-// libFuzzer target for the project reader. Whatever the bytes, the reader must not crash, and a
+// libFuzzer target for the project reader, through the whole loading path: the bytes are written
+// to a file and loaded as a project is (the size and text checks included). Whatever the bytes,
+// the reader must not crash and must agree with the reading of the same bytes in memory, and a
 // song it accepts must lie inside the encoding, save to a file that reads back as the same song,
 // and export to a well-formed MIDI file.
+#include "files/atomic_file.h"
 #include "files/midi_export.h"
 #include "files/project_file.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
+
+#include <unistd.h>
 
 namespace {
 
@@ -66,9 +72,25 @@ void CheckMidiChunks(const std::vector<std::uint8_t>& file) {
 
 } // namespace
 
+// One scratch file for the whole run, in the temporary folder.
+const std::string& ScratchFile() {
+    static const std::string path = [] {
+        char name[] = "/tmp/project-fuzz-XXXXXX";
+        const int fd = ::mkstemp(name);
+        Require(fd >= 0, "no scratch file");
+        ::close(fd);
+        return std::string(name);
+    }();
+    return path;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const LoadResult first = ParseProject(text, DefaultTempo);
+    Require(static_cast<bool>(WriteFileAtomically(ScratchFile(), text)), "the scratch file");
+    const LoadResult first = LoadProject(ScratchFile(), DefaultTempo);
+    const LoadResult inMemory = ParseProject(text, DefaultTempo);
+    Require(first.song.has_value() == inMemory.song.has_value() || size > (1u << 20),
+            "the file and the same bytes in memory read differently");
     if (!first.song) {
         Require(!first.error.empty(), "a refusal without a reason");
         return 0;
