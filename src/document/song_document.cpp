@@ -39,18 +39,15 @@ bool SongDocument::EndGesture(std::string_view label) {
 }
 
 bool SongDocument::Undo() {
-    std::optional<Song> song = history_.Undo(song_);
-    if (!song) {
-        return false;
-    }
-    song_ = std::move(*song);
-    unsaved_ = true;
-    Announce();
-    return true;
+    return TakeFromHistory(history_.Undo(song_));
 }
 
 bool SongDocument::Redo() {
-    std::optional<Song> song = history_.Redo(song_);
+    return TakeFromHistory(history_.Redo(song_));
+}
+
+// The song an undo or redo gave back, if any, takes the place of the one on screen.
+bool SongDocument::TakeFromHistory(std::optional<Song> song) {
     if (!song) {
         return false;
     }

@@ -95,6 +95,7 @@ public:
 private:
     void Replace(const Song& song, std::string path, bool unsaved);
     void Announce() const;
+    bool TakeFromHistory(std::optional<Song> song);
 
     Song song_;
     SongHistory history_;

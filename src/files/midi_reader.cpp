@@ -181,6 +181,11 @@ MidiReadResult Refused(std::string reason) {
     return {std::nullopt, std::move(reason)};
 }
 
+MidiReadResult RefusedAsTooLarge() {
+    return Refused("the file is larger than any MIDI file that can be imported (more than " +
+                   std::to_string(MaxMidiFileBytes >> 20) + " MB)");
+}
+
 } // namespace
 
 std::span<const std::uint8_t> MidiFile::DataOf(const MidiEvent& event) const {
@@ -198,8 +203,7 @@ std::span<const std::uint8_t> MidiFile::DataOf(const MidiEvent& event) const {
 
 MidiReadResult ParseMidi(std::vector<std::uint8_t> bytes) {
     if (bytes.size() > MaxMidiFileBytes) {
-        return Refused("the file is larger than any MIDI file that can be imported (more than " +
-                       std::to_string(MaxMidiFileBytes >> 20) + " MB)");
+        return RefusedAsTooLarge();
     }
     const std::size_t size = bytes.size();
     if (size < ChunkHeaderBytes || bytes[0] != 'M' || bytes[1] != 'T' || bytes[2] != 'h' ||
@@ -271,37 +275,14 @@ MidiReadResult ParseMidi(std::vector<std::uint8_t> bytes) {
 }
 
 MidiReadResult ReadMidiFile(const std::string& path) {
-    const OpenedFile opened = OpenRegularFile(path);
-    if (opened.fd < 0) {
-        return Refused(opened.error);
+    const ReadFile file = ReadRegularFile(path, MaxMidiFileBytes);
+    if (file.tooLarge) {
+        return RefusedAsTooLarge();
     }
-    const int fd = opened.fd;
-    std::vector<std::uint8_t> bytes;
-    struct stat status {};
-    if (::fstat(fd, &status) == 0 && status.st_size > 0) {
-        bytes.reserve(std::min(static_cast<std::size_t>(status.st_size), MaxMidiFileBytes + 1));
+    if (!file.error.empty()) {
+        return Refused(file.error);
     }
-    std::uint8_t buffer[1 << 16];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            const int error = errno;
-            ::close(fd);
-            return Refused(std::generic_category().message(error));
-        }
-        if (got == 0) {
-            break;
-        }
-        bytes.insert(bytes.end(), buffer, buffer + got);
-        if (bytes.size() > MaxMidiFileBytes) {
-            break; // ParseMidi refuses it
-        }
-    }
-    ::close(fd);
-    return ParseMidi(std::move(bytes));
+    return ParseMidi(std::vector<std::uint8_t>(file.bytes.begin(), file.bytes.end()));
 }
 
 } // namespace tolvane

@@ -311,41 +311,15 @@ LoadResult ParseProject(std::string_view text, int currentTempo) {
 }
 
 LoadResult LoadProject(const std::string& path, int currentTempo) {
-    const OpenedFile opened = OpenRegularFile(path);
-    if (opened.fd < 0) {
-        return Refused(opened.error);
-    }
-    const int fd = opened.fd;
-    struct stat status {};
-    if (::fstat(fd, &status) == 0 && static_cast<std::size_t>(status.st_size) > MaxProjectBytes) {
-        ::close(fd);
+    const ReadFile file = ReadRegularFile(path, MaxProjectBytes);
+    if (file.tooLarge) {
         return Refused("the file is larger than any project (more than " +
                        std::to_string(MaxProjectBytes >> 20) + " MB)");
     }
-    std::string text;
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            const int error = errno;
-            ::close(fd);
-            return Refused(std::generic_category().message(error));
-        }
-        if (got == 0) {
-            break;
-        }
-        text.append(buffer, static_cast<std::size_t>(got));
-        if (text.size() > MaxProjectBytes) {
-            ::close(fd);
-            return Refused("the file is larger than any project (more than " +
-                           std::to_string(MaxProjectBytes >> 20) + " MB)");
-        }
+    if (!file.error.empty()) {
+        return Refused(file.error);
     }
-    ::close(fd);
-    return ParseProject(text, currentTempo);
+    return ParseProject(file.bytes, currentTempo);
 }
 
 std::string DescribeRepairs(std::string_view name, const LoadRepairs& repairs) {

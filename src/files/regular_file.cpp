@@ -32,4 +32,42 @@ OpenedFile OpenRegularFile(const std::string& path) {
     return {fd, {}};
 }
 
+ReadFile ReadRegularFile(const std::string& path, std::size_t maxBytes) {
+    const OpenedFile opened = OpenRegularFile(path);
+    if (opened.fd < 0) {
+        return {{}, opened.error, false};
+    }
+    ReadFile file;
+    struct stat status {};
+    if (::fstat(opened.fd, &status) == 0 && static_cast<std::size_t>(status.st_size) > maxBytes) {
+        ::close(opened.fd);
+        file.tooLarge = true;
+        return file;
+    }
+    if (status.st_size > 0) {
+        file.bytes.reserve(static_cast<std::size_t>(status.st_size));
+    }
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(opened.fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            file.error = std::generic_category().message(errno);
+            break;
+        }
+        if (got == 0) {
+            break;
+        }
+        file.bytes.append(buffer, static_cast<std::size_t>(got));
+        if (file.bytes.size() > maxBytes) {
+            file.tooLarge = true; // a file that grew while it was read
+            break;
+        }
+    }
+    ::close(opened.fd);
+    return file;
+}
+
 } // namespace tolvane

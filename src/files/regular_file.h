@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace tolvane {
@@ -13,5 +14,14 @@ struct OpenedFile {
 // Opens `path` for reading only when it is a regular file. A folder, a device or a pipe is refused
 // at once with a reason, never waited on: opening a pipe with no writer would block for good.
 OpenedFile OpenRegularFile(const std::string& path);
+
+// A regular file read whole, or why it was not: `tooLarge` when it holds more than `maxBytes`
+// (it is then not read further).
+struct ReadFile {
+    std::string bytes;
+    std::string error;
+    bool tooLarge = false;
+};
+ReadFile ReadRegularFile(const std::string& path, std::size_t maxBytes);
 
 } // namespace tolvane
