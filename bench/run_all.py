@@ -1,5 +1,5 @@
 """Runs every benchmark of bench/ against an optimised build and prints one table of the figures,
-as ratios to a floor where one exists, in Markdown (the README keeps the latest).
+as ratios to a floor where one exists, in Markdown (docs/benchmarks.md keeps the latest).
 
     run_all.py BUILD_DIR [--quick]
 
