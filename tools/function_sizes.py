@@ -2,11 +2,16 @@
 """Lists the functions (and test bodies) of the C++ sources that are longer than a limit, and the
 files that are longer than another, longest first.
 
-Usage: function_sizes.py [--limit LINES] [--file-limit LINES] [FOLDER...]   (default: src, 60, 600)
+Usage: function_sizes.py [--limit LINES] [--file-limit LINES] [--skip-tests] [FOLDER...]
+       (default: src, 60, 600)
 
 A function is counted from the line of its opening brace to the line of its closing brace, both
 included. The scan matches braces and skips comments and string literals; it is a reading aid, not
 a parser, and tables of data (initialiser lists) are not counted as functions.
+
+With --skip-tests the functions of the tests (the files named *_test.cpp and those in a folder
+test_support) are not held to the function limit; every file is still held to the file limit.
+Exit status 1 when anything is listed.
 """
 
 import argparse
@@ -80,10 +85,16 @@ def functions(path: Path):
         header = "" if stripped.endswith((";", "}")) or not stripped else header + " " + stripped
 
 
+def is_test_file(path: Path) -> bool:
+    return path.name.endswith("_test.cpp") or "test_support" in path.parts
+
+
 def main() -> int:
     parser = argparse.ArgumentParser()
     parser.add_argument("--limit", type=int, default=60)
     parser.add_argument("--file-limit", type=int, default=600)
+    parser.add_argument("--skip-tests", action="store_true",
+                        help="leave the functions of test files out of the function limit")
     parser.add_argument("folders", nargs="*", default=["src"])
     args = parser.parse_args()
     long_functions, long_files = [], []
@@ -94,6 +105,8 @@ def main() -> int:
             count = path.read_text(encoding="utf-8").count("\n")
             if count > args.file_limit:
                 long_files.append((count, path))
+            if args.skip_tests and is_test_file(path):
+                continue
             for start, end, text in functions(path):
                 length = end - start + 1
                 if length > args.limit:

@@ -181,38 +181,51 @@ void BoardSurface::Paint(const DeviceRect& rect, Color color, const Tints& tints
     }
 }
 
-void BoardSurface::DrawBoard(const Song& song, const ViewModel& view,
-                             const std::vector<bool>& rowIsSharp, const BoardMarks& marks,
-                             bool useAlpha) {
-    if (width_ != view.W() || height_ != view.H()) {
-        Resize(view.W(), view.H(), ratio_);
-    }
-    const int lastStep = view.FirstStep() + view.ViewLastCol();
+BoardSurface::Overlays BoardSurface::PlaceOverlays(const ViewModel& view,
+                                                   const BoardMarks& marks) const {
+    const int firstStep = view.FirstStep();
+    const int lastStep = firstStep + view.ViewLastCol();
+    Overlays o;
+    o.SelectionShown =
+        marks.SelStart >= 0 && marks.SelStart <= lastStep && marks.SelEnd >= firstStep;
+    o.SelectionLeft = marks.SelStart < firstStep ? 0 : CellPixels * (marks.SelStart - firstStep);
+    o.SelectionRight =
+        marks.SelEnd > lastStep ? width_ - 1 : CellPixels * (marks.SelEnd - firstStep) + CellPixels;
+    o.MarkerShown = marks.InsertPos >= firstStep && marks.InsertPos <= lastStep;
+    o.MarkerLeft = CellPixels * (marks.InsertPos - firstStep);
+    return o;
+}
 
-    // The overlays, from the left grid line of their first column: the selection to the grid line
-    // after its last column, the insertion marker over its column.
-    const bool selectionShown =
-        marks.SelStart >= 0 && marks.SelStart <= lastStep && marks.SelEnd >= view.FirstStep();
-    const int selectionLeft =
-        marks.SelStart < view.FirstStep() ? 0 : CellPixels * (marks.SelStart - view.FirstStep());
-    const int selectionRight = marks.SelEnd > lastStep
-                                   ? width_ - 1
-                                   : CellPixels * (marks.SelEnd - view.FirstStep()) + CellPixels;
-    const bool markerShown = marks.InsertPos >= view.FirstStep() && marks.InsertPos <= lastStep;
-    const int markerLeft = CellPixels * (marks.InsertPos - view.FirstStep());
-
-    // Blended overlays are applied to each colour as it is painted: the same pixels as blending
-    // the finished board, without a second pass over the whole image per scroll event.
+// Blended overlays are applied to each colour as it is painted: the same pixels as blending the
+// finished board, without a second pass over the whole image per scroll event.
+BoardSurface::Tints BoardSurface::BlendedOverlays(const Overlays& overlays) const {
     Tints tints;
-    if (useAlpha && selectionShown) {
-        const DeviceRect r = ToDevice(selectionLeft, 0, selectionRight, 0);
+    if (overlays.SelectionShown) {
+        const DeviceRect r = ToDevice(overlays.SelectionLeft, 0, overlays.SelectionRight, 0);
         tints.Items[static_cast<std::size_t>(tints.Count++)] = {r.Left, r.Right, SelectionColor};
     }
-    if (useAlpha && markerShown) {
-        const DeviceRect r = ToDevice(markerLeft, 0, markerLeft + CellPixels - 1, 0);
+    if (overlays.MarkerShown) {
+        const DeviceRect r =
+            ToDevice(overlays.MarkerLeft, 0, overlays.MarkerLeft + CellPixels - 1, 0);
         tints.Items[static_cast<std::size_t>(tints.Count++)] = {r.Left, r.Right, InsertMarkColor};
     }
+    return tints;
+}
 
+// Hatched overlays are drawn over the finished board.
+void BoardSurface::HatchOverlays(const Overlays& overlays) {
+    if (overlays.SelectionShown) {
+        HatchedBox(overlays.SelectionLeft, 0, overlays.SelectionRight, height_ - 1, SelectionColor);
+    }
+    if (overlays.MarkerShown) {
+        HatchedBox(overlays.MarkerLeft, 0, overlays.MarkerLeft + CellPixels, height_ - 1,
+                   InsertMarkColor);
+    }
+}
+
+// The background of every visible row, that of a black key's row darker, and the bottom edge.
+void BoardSurface::PaintRows(const ViewModel& view, const std::vector<bool>& rowIsSharp,
+                             const Tints& tints) {
     for (int i = 0; i <= view.ViewLastRow(); ++i) {
         const bool sharp = static_cast<std::size_t>(i) < rowIsSharp.size() &&
                            rowIsSharp[static_cast<std::size_t>(i)];
@@ -220,15 +233,23 @@ void BoardSurface::DrawBoard(const Song& song, const ViewModel& view,
               sharp ? SharpRowColor : BoardBackColor, tints);
     }
     Paint(ToDevice(0, height_ - 1, width_ - 1, height_ - 1), BoardBackColor, tints);
+}
 
-    // The last candidate, x = W - 1, is the closing edge: a line when the step after the view
-    // starts a beat.
+// A line on the left grid line of every step that starts a beat. The last candidate, x = W - 1, is
+// the closing edge: a line when the step after the view starts a beat.
+void BoardSurface::PaintBeatLines(const ViewModel& view, const Tints& tints) {
     for (int x = 0; x <= width_ - 1; x += CellPixels) {
         if ((view.FirstStep() + x / CellPixels) % 4 == 0) {
             Paint(ToDevice(x, 0, x, height_ - 1), BeatLineColor, tints);
         }
     }
+}
 
+// The notes of every track not hidden: the others in their pale shades, the edit track last, over
+// them, in full colour.
+void BoardSurface::DrawTracks(const Song& song, const ViewModel& view, const BoardMarks& marks,
+                              const Tints& tints) {
+    const int lastStep = view.FirstStep() + view.ViewLastCol();
     for (int t = 0; t < TrackCount; ++t) {
         if (t != marks.EditTrack && !marks.Hidden[static_cast<std::size_t>(t)]) {
             DrawNotes(song, t, TrackShades[static_cast<std::size_t>(t)], view.FirstStep(), lastStep,
@@ -240,12 +261,21 @@ void BoardSurface::DrawBoard(const Song& song, const ViewModel& view,
         DrawNotes(song, marks.EditTrack, TrackColors[static_cast<std::size_t>(marks.EditTrack)],
                   view.FirstStep(), lastStep, view.FirstRow(), tints);
     }
+}
 
-    if (!useAlpha && selectionShown) {
-        HatchedBox(selectionLeft, 0, selectionRight, height_ - 1, SelectionColor);
+void BoardSurface::DrawBoard(const Song& song, const ViewModel& view,
+                             const std::vector<bool>& rowIsSharp, const BoardMarks& marks,
+                             bool useAlpha) {
+    if (width_ != view.W() || height_ != view.H()) {
+        Resize(view.W(), view.H(), ratio_);
     }
-    if (!useAlpha && markerShown) {
-        HatchedBox(markerLeft, 0, markerLeft + CellPixels, height_ - 1, InsertMarkColor);
+    const Overlays overlays = PlaceOverlays(view, marks);
+    const Tints tints = useAlpha ? BlendedOverlays(overlays) : Tints{};
+    PaintRows(view, rowIsSharp, tints);
+    PaintBeatLines(view, tints);
+    DrawTracks(song, view, marks, tints);
+    if (!useAlpha) {
+        HatchOverlays(overlays);
     }
 }
 

@@ -91,6 +91,17 @@ private:
         int Count = 0;
     };
 
+    // The selection and the insertion marker over the view, in board pixels from the left grid
+    // line of their first column: the selection to the grid line after its last column, the
+    // insertion marker over its column.
+    struct Overlays {
+        bool SelectionShown = false;
+        int SelectionLeft = 0;
+        int SelectionRight = 0;
+        bool MarkerShown = false;
+        int MarkerLeft = 0;
+    };
+
     int Device(int boardPixel) const;
     DeviceRect ToDevice(int x1, int y1, int x2, int y2) const;
     void Fill(const DeviceRect& rect, Color color);
@@ -99,6 +110,13 @@ private:
     void HatchedBox(int x1, int y1, int x2, int y2, Color color);
     void BlendedBox(int x1, int y1, int x2, int y2, Color color);
     void Paint(const DeviceRect& rect, Color color, const Tints& tints);
+    Overlays PlaceOverlays(const ViewModel& view, const BoardMarks& marks) const;
+    Tints BlendedOverlays(const Overlays& overlays) const;
+    void HatchOverlays(const Overlays& overlays);
+    void PaintRows(const ViewModel& view, const std::vector<bool>& rowIsSharp, const Tints& tints);
+    void PaintBeatLines(const ViewModel& view, const Tints& tints);
+    void DrawTracks(const Song& song, const ViewModel& view, const BoardMarks& marks,
+                    const Tints& tints);
     void DrawNotes(const Song& song, int track, Color color, int firstStep, int lastStep,
                    int firstRow, const Tints& tints);
     void Copy(const DeviceRect& boardRect, int stripX, int stripY, bool toSwap);

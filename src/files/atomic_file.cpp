@@ -113,8 +113,6 @@ void SyncFolder(const std::filesystem::path& folder) {
     }
 }
 
-} // namespace
-
 // The process's file mode mask, read without changing it (as umask() would, for a moment, for
 // every thread); 022 where the kernel does not tell.
 mode_t CurrentUmask() {
@@ -127,6 +125,72 @@ mode_t CurrentUmask() {
     }
     return 022;
 }
+
+// A device or a pipe (/dev/stdout, a FIFO with a reader) is written to in place: there is no file
+// to replace.
+WriteResult WriteInPlace(const std::filesystem::path& target, std::span<const std::uint8_t> bytes) {
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return Failure(errno);
+    }
+    const bool written = WriteAll(fd, bytes);
+    const int error = written ? 0 : errno;
+    ::close(fd);
+    return error == 0 ? WriteResult{true, {}} : Failure(error);
+}
+
+// The new file that takes the target's place once it is complete, open for writing.
+struct TemporaryCopy {
+    std::filesystem::path Path;
+    int Fd = -1;
+};
+
+// Creates the copy under a hidden name beside the target (".NAME.tmp-PID-N"), after removing those
+// that dead processes left; O_EXCL makes sure no other file is ever overwritten. Private from the
+// start: nobody else may read the copy while it is being written.
+WriteResult CreateTemporaryCopy(const std::filesystem::path& folder,
+                                const std::filesystem::path& target, bool replacing,
+                                TemporaryCopy& copy) {
+    std::string stem = ".";
+    stem += target.filename().string();
+    stem += ".tmp-";
+    RemoveStaleCopies(folder, stem);
+    stem += std::to_string(::getpid());
+    for (int attempt = 0; copy.Fd < 0; ++attempt) {
+        copy.Path = folder / (stem + "-" + std::to_string(attempt));
+        copy.Fd = ::open(copy.Path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (copy.Fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+            return FolderRefusesNewFiles(folder, replacing, errno);
+        }
+        if (copy.Fd < 0 && (errno != EEXIST || attempt >= 1000)) {
+            return Failure(errno);
+        }
+    }
+    return {true, {}};
+}
+
+// Gives the copy the mode (and, where the process may, the group) of the file it replaces, `old`,
+// or a new file's usual mode where `old` is null, before a byte is written; then writes `bytes`,
+// flushes them to disk and closes `fd`. The errno of the first step that failed, or 0.
+int FillCopy(int fd, const struct stat* old, std::span<const std::uint8_t> bytes) {
+    int error = 0;
+    if (old != nullptr) {
+        [[maybe_unused]] const int kept = ::fchown(fd, static_cast<uid_t>(-1), old->st_gid);
+    }
+    if (::fchmod(fd, old != nullptr ? (old->st_mode & 07777) : (0666 & ~CurrentUmask())) != 0) {
+        error = errno;
+    } else if (!WriteAll(fd, bytes)) {
+        error = errno;
+    } else if (::fsync(fd) != 0) {
+        error = errno;
+    }
+    if (::close(fd) != 0 && error == 0) {
+        error = errno;
+    }
+    return error;
+}
+
+} // namespace
 
 WriteResult WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
     if (path.empty()) {
@@ -146,64 +210,24 @@ WriteResult WriteFileAtomically(const std::string& path, std::span<const std::ui
     if (replacing && S_ISDIR(old.st_mode)) {
         return Failure(EISDIR);
     }
-    // A device or a pipe (/dev/stdout, a FIFO with a reader) is written to in place: there is no
-    // file to replace.
     if (replacing && !S_ISREG(old.st_mode)) {
-        const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
-        if (fd < 0) {
-            return Failure(errno);
-        }
-        const bool written = WriteAll(fd, bytes);
-        const int error = written ? 0 : errno;
-        ::close(fd);
-        return error == 0 ? WriteResult{true, {}} : Failure(error);
+        return WriteInPlace(target, bytes);
     }
     // The rename could replace a file its owner made read-only; writing in place could not.
     if (replacing && ::access(target.c_str(), W_OK) != 0) {
         return Failure(errno);
     }
 
-    // A hidden name beside the target; O_EXCL makes sure no other file is ever overwritten.
-    std::string stem = ".";
-    stem += target.filename().string();
-    stem += ".tmp-";
-    RemoveStaleCopies(folder, stem);
-    stem += std::to_string(::getpid());
-    std::filesystem::path temporary;
-    int fd = -1;
-    for (int attempt = 0; fd < 0; ++attempt) {
-        temporary = folder / (stem + "-" + std::to_string(attempt));
-        // Private from the start: nobody else may read the copy while it is being written.
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
-            return FolderRefusesNewFiles(folder, replacing, errno);
-        }
-        if (fd < 0 && (errno != EEXIST || attempt >= 1000)) {
-            return Failure(errno);
-        }
+    TemporaryCopy copy;
+    if (WriteResult made = CreateTemporaryCopy(folder, target, replacing, copy); !made) {
+        return made;
     }
-
-    // The copy takes the target's mode (and, where the process may, its group), or a new file's
-    // usual mode, before a byte is written.
-    int error = 0;
-    if (replacing) {
-        [[maybe_unused]] const int kept = ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
-    }
-    if (::fchmod(fd, replacing ? (old.st_mode & 07777) : (0666 & ~CurrentUmask())) != 0) {
-        error = errno;
-    } else if (!WriteAll(fd, bytes)) {
-        error = errno;
-    } else if (::fsync(fd) != 0) {
-        error = errno;
-    }
-    if (::close(fd) != 0 && error == 0) {
-        error = errno;
-    }
-    if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) {
+    int error = FillCopy(copy.Fd, replacing ? &old : nullptr, bytes);
+    if (error == 0 && ::rename(copy.Path.c_str(), target.c_str()) != 0) {
         error = errno;
     }
     if (error != 0) {
-        ::unlink(temporary.c_str());
+        ::unlink(copy.Path.c_str());
         return Failure(error);
     }
     SyncFolder(folder);

@@ -105,6 +105,65 @@ private:
     std::vector<int> touched_;
 };
 
+// Takes event `e` of chunk `place.Chunk` into `g`: notes (ended through `open`), program changes
+// and Set Tempo events are gathered; the kinds of event the board has no place for are counted.
+void GatherEvent(const MidiFile& file, const MidiEvent& e, const Place& place, OpenNotes& open,
+                 Gathered& g, MidiImportReport& report) {
+    const int channel = e.Status & 0x0F;
+    switch (e.Status & 0xF0) {
+    case 0x90:
+        if (e.Data2 > 0) {
+            open.Add(channel, e.Data1, static_cast<std::uint32_t>(g.Notes.size()));
+            g.Notes.push_back(
+                {place, 0, static_cast<std::uint8_t>(channel), e.Data1, e.Data2, false});
+            g.ChunkHasNotes[place.Chunk] = true;
+            break;
+        }
+        [[fallthrough]]; // velocity 0 is a note-off
+    case 0x80:
+        if (const std::optional<std::uint32_t> note = open.End(channel, e.Data1)) {
+            g.Notes[*note].OffTick = e.Tick;
+            g.Notes[*note].Ended = true;
+        }
+        break;
+    case 0xA0:
+    case 0xD0:
+        ++report.Aftertouch;
+        break;
+    case 0xB0:
+        ++report.Controllers; // bank select among them: it is ignored
+        break;
+    case 0xC0:
+        g.Programs[channel].push_back({place, e.Data1});
+        break;
+    case 0xE0:
+        ++report.PitchBends;
+        break;
+    default:
+        if (e.Status == SysExStatus || e.Status == SysExEscapeStatus) {
+            ++report.SystemExclusive;
+        } else if (e.Status == MetaStatus && e.Data1 == SetTempoType) {
+            const auto data = file.DataOf(e);
+            if (data.size() >= 3) {
+                g.Tempos.push_back(
+                    {place, std::uint32_t{data[0]} << 16 | std::uint32_t{data[1]} << 8 | data[2]});
+            }
+        }
+        break;
+    }
+}
+
+// The program changes of each channel and the Set Tempo events in the order of the file's
+// timeline.
+void SortByPlace(Gathered& g) {
+    for (auto& programs : g.Programs) {
+        std::sort(programs.begin(), programs.end(),
+                  [](const ProgramChange& a, const ProgramChange& b) { return a.At < b.At; });
+    }
+    std::sort(g.Tempos.begin(), g.Tempos.end(),
+              [](const TempoEvent& a, const TempoEvent& b) { return a.At < b.At; });
+}
+
 Gathered Gather(const MidiFile& file, MidiImportReport& report) {
     Gathered g;
     OpenNotes open;
@@ -113,58 +172,11 @@ Gathered Gather(const MidiFile& file, MidiImportReport& report) {
         const MidiTrack& track = file.Tracks[c];
         for (std::uint32_t i = 0; i < track.Events.size(); ++i) {
             const MidiEvent& e = track.Events[i];
-            const Place place{e.Tick, c, i};
-            const int channel = e.Status & 0x0F;
-            switch (e.Status & 0xF0) {
-            case 0x90:
-                if (e.Data2 > 0) {
-                    open.Add(channel, e.Data1, static_cast<std::uint32_t>(g.Notes.size()));
-                    g.Notes.push_back(
-                        {place, 0, static_cast<std::uint8_t>(channel), e.Data1, e.Data2, false});
-                    g.ChunkHasNotes[c] = true;
-                    break;
-                }
-                [[fallthrough]]; // velocity 0 is a note-off
-            case 0x80:
-                if (const std::optional<std::uint32_t> note = open.End(channel, e.Data1)) {
-                    g.Notes[*note].OffTick = e.Tick;
-                    g.Notes[*note].Ended = true;
-                }
-                break;
-            case 0xA0:
-            case 0xD0:
-                ++report.Aftertouch;
-                break;
-            case 0xB0:
-                ++report.Controllers; // bank select among them: it is ignored
-                break;
-            case 0xC0:
-                g.Programs[channel].push_back({place, e.Data1});
-                break;
-            case 0xE0:
-                ++report.PitchBends;
-                break;
-            default:
-                if (e.Status == SysExStatus || e.Status == SysExEscapeStatus) {
-                    ++report.SystemExclusive;
-                } else if (e.Status == MetaStatus && e.Data1 == SetTempoType) {
-                    const auto data = file.DataOf(e);
-                    if (data.size() >= 3) {
-                        g.Tempos.push_back({place, std::uint32_t{data[0]} << 16 |
-                                                       std::uint32_t{data[1]} << 8 | data[2]});
-                    }
-                }
-                break;
-            }
+            GatherEvent(file, e, Place{e.Tick, c, i}, open, g, report);
         }
         open.CloseAll([&](std::uint32_t note) { g.Notes[note].OffTick = track.EndTick; });
     }
-    for (auto& programs : g.Programs) {
-        std::sort(programs.begin(), programs.end(),
-                  [](const ProgramChange& a, const ProgramChange& b) { return a.At < b.At; });
-    }
-    std::sort(g.Tempos.begin(), g.Tempos.end(),
-              [](const TempoEvent& a, const TempoEvent& b) { return a.At < b.At; });
+    SortByPlace(g);
     return g;
 }
 
@@ -338,6 +350,64 @@ std::optional<int> TrackFor(const Board& board, const Group& group, int spareFro
     return std::nullopt;
 }
 
+// The steps a note takes on the board, first..End - 1.
+struct NoteSteps {
+    int First = 0;
+    int End = 0;
+    bool Lengthened = false; // its note-off was nearest to its first step
+    bool Cut = false;        // it ran past step 1000
+};
+
+// A note starts at the nearest step to its note-on and ends at the nearest step to its note-off,
+// at least one step long; a note running past step 1000 is cut there. None: the note starts after
+// step 1000 and is dropped.
+std::optional<NoteSteps> StepsOf(const ReadNote& note, int division) {
+    const std::uint64_t start = StepAt(note.On.Tick, division);
+    if (start > LastGridStep) {
+        return std::nullopt;
+    }
+    std::uint64_t end = StepAt(note.OffTick, division);
+    NoteSteps steps;
+    steps.Lengthened = end <= start;
+    if (steps.Lengthened) {
+        end = start + 1;
+    }
+    steps.Cut = end > StepCount;
+    if (steps.Cut) {
+        end = StepCount;
+    }
+    steps.First = static_cast<int>(start);
+    steps.End = static_cast<int>(end);
+    return steps;
+}
+
+// Counts in `report` what became of a note put on the board over `steps`.
+void CountImported(const ReadNote& note, const NoteSteps& steps, int division,
+                   MidiImportReport& report) {
+    ++report.NotesImported;
+    if (!OnTheGrid(note.On.Tick, division) ||
+        (!steps.Cut && (steps.Lengthened || !OnTheGrid(note.OffTick, division)))) {
+        ++report.MovedToGrid;
+    }
+    report.CutAtLastStep += steps.Cut ? 1 : 0;
+    report.Unended += note.Ended ? 0 : 1;
+    // Velocities are not kept.
+    report.Velocities = report.Velocities || note.Velocity != PlayVelocity;
+}
+
+// TrackInst of each track is the instrument of its first note.
+void TakeTrackInstruments(const Board& board, Song& song, MidiImportReport& report) {
+    for (int t = 0; t < TrackCount; ++t) {
+        for (int s = 0; s < StepCount; ++s) {
+            if (HoldsNote(song.NoteGrid[t][s])) {
+                song.TrackInst[t] = song.InstGrid[t][s];
+                break;
+            }
+        }
+        report.Tracks += board.Holds(t) ? 1 : 0;
+    }
+}
+
 void LayOut(const MidiFile& file, const Gathered& g, const std::vector<Group>& groups, Song& song,
             MidiImportReport& report) {
     Board board(song);
@@ -346,11 +416,8 @@ void LayOut(const MidiFile& file, const Gathered& g, const std::vector<Group>& g
     for (const Group& group : groups) {
         for (const std::uint32_t n : group.Notes) {
             const ReadNote& note = g.Notes[n];
-            // A note starts at the nearest step to its note-on and ends at the nearest step to its
-            // note-off, at least one step long. Notes starting after step 1000 are dropped; a note
-            // running past step 1000 is cut there.
-            const std::uint64_t start = StepAt(note.On.Tick, file.Division);
-            if (start > LastGridStep) {
+            const std::optional<NoteSteps> steps = StepsOf(note, file.Division);
+            if (!steps) {
                 ++report.BeyondLastStep;
                 continue;
             }
@@ -361,46 +428,19 @@ void LayOut(const MidiFile& file, const Gathered& g, const std::vector<Group>& g
                 ++report.PercussionUnknown;
                 continue;
             }
-            std::uint64_t end = StepAt(note.OffTick, file.Division);
-            const bool lengthened = end <= start;
-            if (lengthened) {
-                end = start + 1;
-            }
-            const bool cut = end > StepCount;
-            if (cut) {
-                end = StepCount;
-            }
-            const int first = static_cast<int>(start);
-            const int stop = static_cast<int>(end);
-            const std::optional<int> track = TrackFor(board, group, spareFrom, first, stop);
+            const std::optional<int> track =
+                TrackFor(board, group, spareFrom, steps->First, steps->End);
             if (!track) {
                 ++report.NoFreeTrack;
                 continue;
             }
             const int instrument =
                 percussion ? note.Key + PercussionKeyToInstrument : ProgramAt(g, note);
-            board.Put(*track, first, stop, note.Key, instrument);
-            ++report.NotesImported;
-            if (!OnTheGrid(note.On.Tick, file.Division) ||
-                (!cut && (lengthened || !OnTheGrid(note.OffTick, file.Division)))) {
-                ++report.MovedToGrid;
-            }
-            report.CutAtLastStep += cut ? 1 : 0;
-            report.Unended += note.Ended ? 0 : 1;
-            // Velocities are not kept.
-            report.Velocities = report.Velocities || note.Velocity != PlayVelocity;
+            board.Put(*track, steps->First, steps->End, note.Key, instrument);
+            CountImported(note, *steps, file.Division, report);
         }
     }
-    // TrackInst of each track is the instrument of its first note.
-    for (int t = 0; t < TrackCount; ++t) {
-        for (int s = 0; s < StepCount; ++s) {
-            if (HoldsNote(song.NoteGrid[t][s])) {
-                song.TrackInst[t] = song.InstGrid[t][s];
-                break;
-            }
-        }
-        report.Tracks += board.Holds(t) ? 1 : 0;
-    }
+    TakeTrackInstruments(board, song, report);
 }
 
 std::string Grouped(int number) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -44,6 +45,11 @@ public:
                std::uint32_t{bytes_[at + 2]} << 8 | bytes_[at + 3];
     }
     int Big16(std::size_t at) const { return bytes_[at] << 8 | bytes_[at + 1]; }
+    std::size_t Size() const { return bytes_.size(); }
+    // Whether the four bytes at `at`, which the caller has made sure of, name a chunk of type `id`.
+    bool IsChunk(std::size_t at, std::string_view id) const {
+        return std::equal(id.begin(), id.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(at));
+    }
 
     // Reads one track chunk's data, bytes [begin, end), into `track`; false with `error` set when
     // the chunk lies.
@@ -67,45 +73,17 @@ public:
             MidiEvent event;
             event.Tick = tick;
             const std::size_t eventAt = at;
-            std::uint8_t status = bytes_[at];
-            if (status < 0x80) {
-                if (running == 0) {
-                    error = At(at) + "a data byte (" + Hex(status) + ") with no status before it";
-                    return false;
-                }
-                status = running; // running status: the data follow at once
-            } else {
-                ++at;
+            if (!ReadStatus(at, running, event.Status, error)) {
+                return false;
             }
-            event.Status = status;
-            if (status < SysExStatus) {
-                running = status;
-                if (!ReadChannelData(at, end, eventAt, event, error)) {
-                    return false;
-                }
-            } else if (status == SysExStatus || status == SysExEscapeStatus) {
-                if (!ReadVariableData(at, end, eventAt, event, "system exclusive message", error)) {
-                    return false;
-                }
-            } else if (status == MetaStatus) {
-                if (at >= end) {
-                    error = At(eventAt) +
-                            "a meta event without its type: its track chunk "
-                            "ends at byte " +
-                            std::to_string(end);
-                    return false;
-                }
-                event.Data1 = bytes_[at++];
-                if (!ReadVariableData(at, end, eventAt, event, "meta event", error)) {
-                    return false;
-                }
-            } else {
-                error =
-                    At(eventAt) + "the status byte " + Hex(status) + " cannot stand in a MIDI file";
+            if (event.Status < SysExStatus) {
+                running = event.Status;
+            }
+            if (!ReadEventData(at, end, eventAt, event, error)) {
                 return false;
             }
             track.Events.push_back(event);
-            if (status == MetaStatus && event.Data1 == EndOfTrackType) {
+            if (event.Status == MetaStatus && event.Data1 == EndOfTrackType) {
                 break; // what the chunk holds after its end is not read
             }
         }
@@ -114,6 +92,48 @@ public:
     }
 
 private:
+    // The status of the event at `at`, or the running status when a data byte comes first (the data
+    // then follow at once); false with `error` set when there is no running status to take.
+    bool ReadStatus(std::size_t& at, std::uint8_t running, std::uint8_t& status,
+                    std::string& error) const {
+        status = bytes_[at];
+        if (status >= 0x80) {
+            ++at;
+            return true;
+        }
+        if (running == 0) {
+            error = At(at) + "a data byte (" + Hex(status) + ") with no status before it";
+            return false;
+        }
+        status = running;
+        return true;
+    }
+
+    // Reads what follows the status of `event`, which began at `eventAt`: a channel message's data
+    // bytes, a system exclusive message's length, or a meta event's type and length. False with
+    // `error` set when the status cannot stand in a file or the chunk cuts the event off.
+    bool ReadEventData(std::size_t& at, std::size_t end, std::size_t eventAt, MidiEvent& event,
+                       std::string& error) {
+        const std::uint8_t status = event.Status;
+        if (status < SysExStatus) {
+            return ReadChannelData(at, end, eventAt, event, error);
+        }
+        if (status == SysExStatus || status == SysExEscapeStatus) {
+            return ReadVariableData(at, end, eventAt, event, "system exclusive message", error);
+        }
+        if (status != MetaStatus) {
+            error = At(eventAt) + "the status byte " + Hex(status) + " cannot stand in a MIDI file";
+            return false;
+        }
+        if (at >= end) {
+            error = At(eventAt) + "a meta event without its type: its track chunk ends at byte " +
+                    std::to_string(end);
+            return false;
+        }
+        event.Data1 = bytes_[at++];
+        return ReadVariableData(at, end, eventAt, event, "meta event", error);
+    }
+
     // A variable-length quantity: seven bits a byte, most significant first, every byte but the
     // last with its top bit set; at most four bytes.
     bool ReadQuantity(std::size_t& at, std::size_t end, std::uint32_t& value, std::string& error) {
@@ -177,6 +197,100 @@ private:
     const std::vector<std::uint8_t>& bytes_;
 };
 
+// The fields of the header chunk.
+struct Header {
+    std::uint32_t Length = 0; // of its data
+    int Format = 0;
+    int TrackCount = 0; // of the track chunks it announces
+    int Division = 0;
+};
+
+// Reads the header chunk; false with `error` set when the file is not a Standard MIDI File or its
+// header lies.
+bool ReadHeader(const Reader& reader, Header& header, std::string& error) {
+    const std::size_t size = reader.Size();
+    if (size < ChunkHeaderBytes || !reader.IsChunk(0, "MThd")) {
+        error = "the file is not a Standard MIDI File: it does not begin with \"MThd\"";
+        return false;
+    }
+    header.Length = reader.Big32(4);
+    if (header.Length < HeaderLength) {
+        error = At(4) + "the header chunk is " + std::to_string(header.Length) +
+                " bytes long; it needs 6";
+        return false;
+    }
+    if (size - ChunkHeaderBytes < header.Length) {
+        error = At(0) + "the header chunk claims " + std::to_string(header.Length) +
+                " bytes, but the file ends at byte " + std::to_string(size);
+        return false;
+    }
+    header.Format = reader.Big16(8);
+    header.TrackCount = reader.Big16(10);
+    header.Division = reader.Big16(12);
+    return true;
+}
+
+// False with `error` set when the file's format or its way of counting time cannot be imported.
+bool CheckImportable(const Header& header, std::string& error) {
+    const int division = header.Division;
+    if (header.Format == 2) {
+        error = "the file is of format 2, a set of independent sequences; only formats 0 and 1 "
+                "can be imported";
+        return false;
+    }
+    if (header.Format > 2) {
+        error = "the file is of format " + std::to_string(header.Format) +
+                ", which does not exist; only formats 0 and 1 can be imported";
+        return false;
+    }
+    if ((division & 0x8000) != 0) {
+        const int framesPerSecond = 256 - (division >> 8);
+        error = "the file counts time in SMPTE frames (" + std::to_string(framesPerSecond) +
+                " per second, " + std::to_string(division & 0xFF) +
+                " ticks each), not in ticks per quarter note; only files with ticks per quarter "
+                "note can be imported";
+        return false;
+    }
+    if (division == 0) {
+        error = At(12) + "a division of 0 ticks per quarter note";
+        return false;
+    }
+    return true;
+}
+
+// Reads the `trackCount` track chunks from the chunks that begin at `at`, skipping chunks of other
+// types; false with `error` set when a chunk lies or the file ends before the last of them.
+bool ReadTrackChunks(Reader& reader, std::size_t at, int trackCount, std::vector<MidiTrack>& tracks,
+                     std::string& error) {
+    const std::size_t size = reader.Size();
+    tracks.reserve(static_cast<std::size_t>(trackCount));
+    while (static_cast<int>(tracks.size()) < trackCount) {
+        if (size - at < ChunkHeaderBytes) {
+            error = "the file ends at byte " + std::to_string(size) + " after " +
+                    std::to_string(tracks.size()) + " of the " + std::to_string(trackCount) +
+                    " track chunks its header announces";
+            return false;
+        }
+        const std::uint32_t length = reader.Big32(at + 4);
+        if (size - at - ChunkHeaderBytes < length) {
+            error = At(at) + "the chunk there claims " + std::to_string(length) +
+                    " bytes, but the file ends at byte " + std::to_string(size);
+            return false;
+        }
+        const std::size_t data = at + ChunkHeaderBytes;
+        if (reader.IsChunk(at, "MTrk")) {
+            MidiTrack track;
+            track.Offset = static_cast<std::uint32_t>(at);
+            if (!reader.ReadTrack(data, data + length, track, error)) {
+                return false;
+            }
+            tracks.push_back(std::move(track));
+        }
+        at = data + length;
+    }
+    return true;
+}
+
 MidiReadResult Refused(std::string reason) {
     return {std::nullopt, std::move(reason)};
 }
@@ -205,70 +319,18 @@ MidiReadResult ParseMidi(std::vector<std::uint8_t> bytes) {
     if (bytes.size() > MaxMidiFileBytes) {
         return RefusedAsTooLarge();
     }
-    const std::size_t size = bytes.size();
-    if (size < ChunkHeaderBytes || bytes[0] != 'M' || bytes[1] != 'T' || bytes[2] != 'h' ||
-        bytes[3] != 'd') {
-        return Refused("the file is not a Standard MIDI File: it does not begin with \"MThd\"");
-    }
     Reader reader(bytes);
-    const std::uint32_t headerLength = reader.Big32(4);
-    if (headerLength < HeaderLength) {
-        return Refused(At(4) + "the header chunk is " + std::to_string(headerLength) +
-                       " bytes long; it needs 6");
-    }
-    if (size - ChunkHeaderBytes < headerLength) {
-        return Refused(At(0) + "the header chunk claims " + std::to_string(headerLength) +
-                       " bytes, but the file ends at byte " + std::to_string(size));
+    Header header;
+    std::string error;
+    if (!ReadHeader(reader, header, error) || !CheckImportable(header, error)) {
+        return Refused(std::move(error));
     }
     MidiFile file;
-    file.Format = reader.Big16(8);
-    const int trackCount = reader.Big16(10);
-    const int division = reader.Big16(12);
-    if (file.Format == 2) {
-        return Refused("the file is of format 2, a set of independent sequences; only formats 0 "
-                       "and 1 can be imported");
-    }
-    if (file.Format > 2) {
-        return Refused("the file is of format " + std::to_string(file.Format) +
-                       ", which does not exist; only formats 0 and 1 can be imported");
-    }
-    if ((division & 0x8000) != 0) {
-        const int framesPerSecond = 256 - (division >> 8);
-        return Refused("the file counts time in SMPTE frames (" + std::to_string(framesPerSecond) +
-                       " per second, " + std::to_string(division & 0xFF) +
-                       " ticks each), not in ticks per quarter note; only files with ticks per "
-                       "quarter note can be imported");
-    }
-    if (division == 0) {
-        return Refused(At(12) + "a division of 0 ticks per quarter note");
-    }
-    file.Division = division;
-
-    std::size_t at = ChunkHeaderBytes + headerLength;
-    file.Tracks.reserve(static_cast<std::size_t>(trackCount));
-    while (static_cast<int>(file.Tracks.size()) < trackCount) {
-        if (size - at < ChunkHeaderBytes) {
-            return Refused("the file ends at byte " + std::to_string(size) + " after " +
-                           std::to_string(file.Tracks.size()) + " of the " +
-                           std::to_string(trackCount) + " track chunks its header announces");
-        }
-        const std::uint32_t length = reader.Big32(at + 4);
-        if (size - at - ChunkHeaderBytes < length) {
-            return Refused(At(at) + "the chunk there claims " + std::to_string(length) +
-                           " bytes, but the file ends at byte " + std::to_string(size));
-        }
-        const std::size_t data = at + ChunkHeaderBytes;
-        if (bytes[at] == 'M' && bytes[at + 1] == 'T' && bytes[at + 2] == 'r' &&
-            bytes[at + 3] == 'k') {
-            MidiTrack track;
-            track.Offset = static_cast<std::uint32_t>(at);
-            std::string error;
-            if (!reader.ReadTrack(data, data + length, track, error)) {
-                return Refused(std::move(error));
-            }
-            file.Tracks.push_back(std::move(track));
-        }
-        at = data + length;
+    file.Format = header.Format;
+    file.Division = header.Division;
+    if (!ReadTrackChunks(reader, ChunkHeaderBytes + header.Length, header.TrackCount, file.Tracks,
+                         error)) {
+        return Refused(std::move(error));
     }
     file.Bytes = std::move(bytes);
     return {std::move(file), {}};

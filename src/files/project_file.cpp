@@ -116,8 +116,6 @@ std::string LineName(std::size_t index) {
     return "line " + std::to_string(index + 1);
 }
 
-// Reads the values of one line; refuses when there are more than `maxFields` of them or one does
-// not fit 16 bits.
 // The first field of the project's lines that holds something else than a number.
 std::optional<std::string> NotANumber(const std::vector<std::string_view>& lines) {
     for (std::size_t index = 0; index < lines.size(); ++index) {
@@ -132,6 +130,8 @@ std::optional<std::string> NotANumber(const std::vector<std::string_view>& lines
     return std::nullopt;
 }
 
+// Reads the values of one line; refuses when there are more than `maxFields` of them or one does
+// not fit 16 bits.
 std::optional<std::vector<std::int16_t>> ReadLine(std::string_view line, std::size_t index,
                                                   std::size_t maxFields, std::string& error) {
     const std::size_t count =
@@ -174,6 +174,83 @@ void MakeTrackSafe(Song& song, int track, LoadRepairs& repairs) {
             ++repairs.instrumentCells;
         }
     }
+}
+
+// Reads the note and the instrument lines of every track into `song` and makes each track safe.
+// The reason for refusing the file, if any.
+std::optional<std::string> ReadGrid(const std::vector<std::string_view>& lines, Song& song,
+                                    LoadRepairs& repairs) {
+    std::string error;
+    for (int t = 0; t < TrackCount; ++t) {
+        for (int half = 0; half < 2; ++half) {
+            const std::size_t index = static_cast<std::size_t>(2 * t + half);
+            const auto values = ReadLine(lines[index], index, StepCount, error);
+            if (!values) {
+                return error;
+            }
+            auto& cells = half == 0 ? song.NoteGrid[t] : song.InstGrid[t];
+            std::copy(values->begin(), values->end(), cells.begin());
+        }
+        MakeTrackSafe(song, t, repairs);
+    }
+    return std::nullopt;
+}
+
+// Blank lines after the grid lines count as no text: the tempo or the instruments they stand for
+// keep their fallbacks.
+bool LineWithText(const std::vector<std::string_view>& lines, int index) {
+    return static_cast<std::size_t>(index) < lines.size() && !IsBlank(lines[index]);
+}
+
+// The song's tempo is that of line 17, or `currentTempo` when the file gives none; either is held
+// within the range of the tempo bar. The reason for refusing the file, if any.
+std::optional<std::string> ReadTempo(const std::vector<std::string_view>& lines, int currentTempo,
+                                     LoadResult& result) {
+    Song& song = *result.song;
+    song.Tempo = static_cast<std::int16_t>(std::clamp(currentTempo, MinTempo, MaxTempo));
+    if (!LineWithText(lines, TempoLine)) {
+        return std::nullopt;
+    }
+    const std::optional<std::int16_t> tempo = ReadProjectValue(lines[TempoLine]);
+    if (!tempo) {
+        return LineName(TempoLine) + ", the tempo " + Quoted(lines[TempoLine]) +
+               " does not fit a 16-bit number";
+    }
+    song.Tempo = static_cast<std::int16_t>(std::clamp<int>(*tempo, MinTempo, MaxTempo));
+    result.hadTempo = true;
+    if (song.Tempo != *tempo) {
+        result.repairs.tempoRead = *tempo;
+        result.repairs.tempoSet = song.Tempo;
+    }
+    return std::nullopt;
+}
+
+// Each track takes the instrument of line 18 when the line gives one, otherwise that of its step-0
+// cell, as a file without line 18 does. Values after the eighth are ignored. The reason for
+// refusing the file, if any.
+std::optional<std::string> ReadTrackInstruments(const std::vector<std::string_view>& lines,
+                                                Song& song, LoadRepairs& repairs) {
+    std::vector<std::string_view> instruments;
+    if (LineWithText(lines, TrackInstLine)) {
+        instruments = SplitFields(lines[TrackInstLine], TrackCount);
+    }
+    for (int t = 0; t < TrackCount; ++t) {
+        std::int16_t instrument = song.InstGrid[t][0];
+        if (static_cast<std::size_t>(t) < instruments.size()) {
+            const std::optional<std::int16_t> value = ReadProjectValue(instruments[t]);
+            if (!value) {
+                return LineName(TrackInstLine) + ", value " + std::to_string(t + 1) + " " +
+                       Quoted(instruments[t]) + " does not fit a 16-bit number";
+            }
+            instrument = *value;
+            if (!IsInstrument(instrument)) {
+                instrument = 0;
+                ++repairs.trackInstruments;
+            }
+        }
+        song.TrackInst[t] = instrument;
+    }
+    return std::nullopt;
 }
 
 LoadResult Refused(std::string reason) {
@@ -249,63 +326,15 @@ LoadResult ParseProject(std::string_view text, int currentTempo) {
 
     LoadResult result;
     Song& song = result.song.emplace();
-    std::string error;
-    for (int t = 0; t < TrackCount; ++t) {
-        for (int half = 0; half < 2; ++half) {
-            const std::size_t index = static_cast<std::size_t>(2 * t + half);
-            const auto values = ReadLine(lines[index], index, StepCount, error);
-            if (!values) {
-                return Refused(error);
-            }
-            auto& cells = half == 0 ? song.NoteGrid[t] : song.InstGrid[t];
-            std::copy(values->begin(), values->end(), cells.begin());
-        }
-        MakeTrackSafe(song, t, result.repairs);
+    std::optional<std::string> refusal = ReadGrid(lines, song, result.repairs);
+    if (!refusal) {
+        refusal = ReadTempo(lines, currentTempo, result);
     }
-
-    // Blank lines after the grid lines count as no text: the tempo or the instruments they stand
-    // for keep their fallbacks.
-    const auto lineWithText = [&lines](int index) {
-        return static_cast<std::size_t>(index) < lines.size() && !IsBlank(lines[index]);
-    };
-
-    song.Tempo = static_cast<std::int16_t>(std::clamp(currentTempo, MinTempo, MaxTempo));
-    if (lineWithText(TempoLine)) {
-        const std::optional<std::int16_t> tempo = ReadProjectValue(lines[TempoLine]);
-        if (!tempo) {
-            return Refused(LineName(TempoLine) + ", the tempo " + Quoted(lines[TempoLine]) +
-                           " does not fit a 16-bit number");
-        }
-        // Beyond the range of the tempo bar the tempo is held at its nearest end.
-        song.Tempo = static_cast<std::int16_t>(std::clamp<int>(*tempo, MinTempo, MaxTempo));
-        result.hadTempo = true;
-        if (song.Tempo != *tempo) {
-            result.repairs.tempoRead = *tempo;
-            result.repairs.tempoSet = song.Tempo;
-        }
+    if (!refusal) {
+        refusal = ReadTrackInstruments(lines, song, result.repairs);
     }
-
-    // Each track takes the instrument of line 18 when the line gives one, otherwise that of its
-    // step-0 cell, as a file without line 18 does. Values after the eighth are ignored.
-    std::vector<std::string_view> instruments;
-    if (lineWithText(TrackInstLine)) {
-        instruments = SplitFields(lines[TrackInstLine], TrackCount);
-    }
-    for (int t = 0; t < TrackCount; ++t) {
-        std::int16_t instrument = song.InstGrid[t][0];
-        if (static_cast<std::size_t>(t) < instruments.size()) {
-            const std::optional<std::int16_t> value = ReadProjectValue(instruments[t]);
-            if (!value) {
-                return Refused(LineName(TrackInstLine) + ", value " + std::to_string(t + 1) + " " +
-                               Quoted(instruments[t]) + " does not fit a 16-bit number");
-            }
-            instrument = *value;
-            if (!IsInstrument(instrument)) {
-                instrument = 0;
-                ++result.repairs.trackInstruments;
-            }
-        }
-        song.TrackInst[t] = instrument;
+    if (refusal) {
+        return Refused(*refusal);
     }
     return result;
 }

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <limits>
+#include <string_view>
 #include <utility>
 
 namespace tolvane {
@@ -36,84 +37,121 @@ std::string Quoted(const std::string& text) {
     return "\"" + text + "\"";
 }
 
+// The options read so far; each may be given once.
+struct GivenOptions {
+    std::optional<int> Device;
+    std::optional<int> Times;
+    std::optional<LoopRange> Loop; // its passes come from --times
+};
+
+// An option followed by one whole number from `Min` up.
+struct NumberOption {
+    std::string_view Word;
+    int Min;
+    std::string_view Wants; // what the number is, for the message that refuses another word
+    std::optional<int> GivenOptions::*Value;
+};
+
+constexpr NumberOption NumberOptions[] = {
+    {"--device", 0, "a device number, 0 or more", &GivenOptions::Device},
+    {"--times", 1, "a whole number from 1", &GivenOptions::Times},
+};
+
+const NumberOption* FindNumberOption(const std::string& word) {
+    for (const NumberOption& option : NumberOptions) {
+        if (option.Word == word) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
+// Reads `text`, the word after `option`, into `given`. Why it is refused, or nothing.
+std::optional<std::string> ReadNumber(const NumberOption& option, const std::string& text,
+                                      GivenOptions& given) {
+    const std::string word(option.Word);
+    const std::optional<int> number =
+        WholeNumber(text, option.Min, std::numeric_limits<int>::max());
+    if (!number) {
+        return word + " wants " + std::string(option.Wants) + ", not " + Quoted(text);
+    }
+    std::optional<int>& value = given.*option.Value;
+    if (value) {
+        return word + " is given twice";
+    }
+    value = number;
+    return std::nullopt;
+}
+
+// Reads the steps after `--loop` into `given`. Why they are refused, or nothing.
+std::optional<std::string> ReadLoop(const std::string& first, const std::string& second,
+                                    GivenOptions& given) {
+    const std::optional<int> from = WholeNumber(first, 0, LastGridStep);
+    const std::optional<int> to = WholeNumber(second, 0, LastGridStep);
+    for (const auto& [number, text] : {std::pair{from, first}, std::pair{to, second}}) {
+        if (!number) {
+            return "--loop wants step numbers from 0 to " + std::to_string(LastGridStep) +
+                   ", not " + Quoted(text);
+        }
+    }
+    if (*from > *to) {
+        return "--loop " + first + " " + second + ": the first step comes after the last";
+    }
+    if (given.Loop) {
+        return "--loop is given twice";
+    }
+    given.Loop = LoopRange{*from, *to, 0};
+    return std::nullopt;
+}
+
+// The command's arguments once every option is read: --loop and --times go together.
+ParsedPlayArguments Completed(const std::string& songPath, const GivenOptions& given) {
+    if (given.Loop && !given.Times) {
+        return Refused("--loop FROM TO wants --times N: how often to play the steps");
+    }
+    if (given.Times && !given.Loop) {
+        return Refused("--times N goes with --loop FROM TO");
+    }
+    ParsedPlayArguments parsed;
+    PlayArguments& arguments = parsed.Arguments.emplace();
+    arguments.SongPath = songPath;
+    arguments.Device = given.Device.value_or(0);
+    if (given.Loop) {
+        arguments.Loop = given.Loop;
+        arguments.Loop->Passes = *given.Times;
+    }
+    return parsed;
+}
+
 } // namespace
 
 ParsedPlayArguments ParsePlayArguments(std::span<const std::string> words) {
     if (words.empty()) {
         return Usage();
     }
-    PlayArguments arguments;
-    arguments.SongPath = words[0];
-    bool deviceGiven = false;
-    std::optional<LoopRange> loop;
-    std::optional<int> times;
+    GivenOptions given;
     for (std::size_t i = 1; i < words.size();) {
         const std::string& option = words[i];
-        const std::size_t values = option == "--loop" ? 2 : 1;
-        if (option != "--device" && option != "--loop" && option != "--times") {
+        const NumberOption* number = FindNumberOption(option);
+        if (number == nullptr && option != "--loop") {
             return Usage();
         }
+        const std::size_t values = number != nullptr ? 1 : 2;
         if (i + values >= words.size()) {
-            return Refused(option == "--loop"
-                               ? "--loop wants two step numbers, FROM and TO, from 0 to " +
-                                     std::to_string(LastGridStep)
-                               : option + " wants a number after it");
+            return Refused(number != nullptr
+                               ? option + " wants a number after it"
+                               : "--loop wants two step numbers, FROM and TO, from 0 to " +
+                                     std::to_string(LastGridStep));
         }
-        const std::string& first = words[i + 1];
-        if (option == "--device") {
-            const std::optional<int> number =
-                WholeNumber(first, 0, std::numeric_limits<int>::max());
-            if (!number) {
-                return Refused("--device wants a device number, 0 or more, not " + Quoted(first));
-            }
-            if (std::exchange(deviceGiven, true)) {
-                return Refused("--device is given twice");
-            }
-            arguments.Device = *number;
-        } else if (option == "--times") {
-            const std::optional<int> number =
-                WholeNumber(first, 1, std::numeric_limits<int>::max());
-            if (!number) {
-                return Refused("--times wants a whole number from 1, not " + Quoted(first));
-            }
-            if (times) {
-                return Refused("--times is given twice");
-            }
-            times = number;
-        } else {
-            const std::string& second = words[i + 2];
-            const std::optional<int> from = WholeNumber(first, 0, LastGridStep);
-            const std::optional<int> to = WholeNumber(second, 0, LastGridStep);
-            for (const auto& [number, text] : {std::pair{from, first}, std::pair{to, second}}) {
-                if (!number) {
-                    return Refused("--loop wants step numbers from 0 to " +
-                                   std::to_string(LastGridStep) + ", not " + Quoted(text));
-                }
-            }
-            if (*from > *to) {
-                return Refused("--loop " + first + " " + second +
-                               ": the first step comes after the last");
-            }
-            if (loop) {
-                return Refused("--loop is given twice");
-            }
-            loop = LoopRange{*from, *to, 0};
+        const std::optional<std::string> refusal =
+            number != nullptr ? ReadNumber(*number, words[i + 1], given)
+                              : ReadLoop(words[i + 1], words[i + 2], given);
+        if (refusal) {
+            return Refused(*refusal);
         }
         i += values + 1;
     }
-    if (loop && !times) {
-        return Refused("--loop FROM TO wants --times N: how often to play the steps");
-    }
-    if (times && !loop) {
-        return Refused("--times N goes with --loop FROM TO");
-    }
-    if (loop) {
-        loop->Passes = *times;
-        arguments.Loop = loop;
-    }
-    ParsedPlayArguments parsed;
-    parsed.Arguments = arguments;
-    return parsed;
+    return Completed(words[0], given);
 }
 
 } // namespace tolvane
