@@ -1,0 +1,86 @@
+#pragma once
+
+#include "files/midi_import_layout.h"
+#include "files/midi_import_programs.h"
+#include "files/midi_import_survey.h"
+
+#include <array>
+#include <climits>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace tolvane {
+
+// Reads the notes of a file chunk by chunk and hands those that may go on the board to the
+// contenders, counting every note into the report by what became of it.
+//
+// A note-off (or a note-on of velocity 0) ends the earliest open note of the same chunk, channel
+// and key; a note never ended is held to the end of its chunk. A note starts at the nearest step
+// to its note-on and ends at the nearest step to its note-off, at least one step long; a note
+// running past step 1000 is cut there. Notes before the board's first step or after its last are
+// left out; notes on channel 10 take the percussion instrument of their key (35..81), other keys
+// there are dropped.
+class NoteGatherer {
+public:
+    NoteGatherer(const MidiSurvey& survey, const BoardFrame& frame, const ProgramTimeline& programs,
+                 Contenders& contenders, MidiImportReport& report);
+
+    void Gather(const MidiFile& file);
+
+    // The tick of the first note from the board's start on, if any.
+    std::optional<std::uint64_t> FirstTick() const { return firstTick_; }
+    // The tick of the last note's start, and where the last note ends.
+    std::uint64_t LastStartTick() const { return lastStartTick_; }
+    std::uint64_t EndTick() const { return endTick_; }
+
+private:
+    // A note waiting for its note-off, or a run of notes sure not to go on the board, which only
+    // wait to take their note-offs.
+    struct OpenNote {
+        std::uint32_t Index = 0; // a run's count
+        std::int16_t First = 0;
+        std::uint8_t Instrument = 0;
+        std::uint8_t Flags = 0; // NoteFlag bits, FirstFlag and RunFlag
+    };
+    // The open notes of one channel and key in the chunk being read, earliest first: a queue
+    // threaded through the nodes of every slot.
+    struct Slot {
+        std::uint32_t Head = NoNode;
+        std::uint32_t Tail = NoNode;
+        std::int64_t TailStep = -1; // the step the latest notes kept open start at
+        int TailCount = 0;          // how many start there
+        bool Touched = false;       // listed in touched_
+    };
+    struct Node {
+        OpenNote Note;
+        std::uint32_t Next = NoNode;
+    };
+    static constexpr std::uint32_t NoNode = UINT32_MAX;
+
+    void Push(Slot& slot, const OpenNote& note);
+    OpenNote Pop(Slot& slot);
+
+    void ReadChunk(const MidiFile& file, std::size_t chunk);
+    void NoteOn(const MidiEvent& e, std::size_t chunk, int ownProgram);
+    void NoteOff(const MidiEvent& e, std::size_t chunk);
+    void Close(const OpenNote& open, std::uint64_t tick, bool ended, int slot, std::size_t chunk);
+    void CloseChunk(std::size_t chunk, std::uint64_t tick);
+    void Count(int part, int MidiPartReport::*field, int MidiImportReport::*total);
+
+    const MidiSurvey& survey_;
+    const BoardFrame& frame_;
+    const ProgramTimeline& programs_;
+    Contenders& contenders_;
+    MidiImportReport& report_;
+    std::vector<Slot> slots_;
+    std::vector<Node> nodes_;
+    std::uint32_t freeNodes_ = NoNode; // nodes no queue holds, threaded through Next
+    std::vector<int> touched_;         // the slots that took a note in the chunk being read
+    std::uint32_t index_ = 0;
+    std::optional<std::uint64_t> firstTick_;
+    std::uint64_t lastStartTick_ = 0;
+    std::uint64_t endTick_ = 0;
+};
+
+} // namespace tolvane
