@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace tolvane {
 namespace {
@@ -17,7 +20,7 @@ TEST(ImportCommandTest, WritesTheProjectAndPrintsTheReport) {
     WriteBytes(folder / "song.mid", Golden("one-note-track0-row67-steps0-3.mid"));
     std::ostringstream report;
     std::ostringstream err;
-    EXPECT_EQ(RunImportCommand(folder / "song.mid", folder / "out.mia", report, err), 0);
+    EXPECT_EQ(RunImportCommand({folder / "song.mid", folder / "out.mia", {}}, report, err), 0);
     EXPECT_EQ(err.str(), "");
     EXPECT_EQ(report.str(), "Imported 1 of 1 note on 1 track at 120 BPM.\n");
     const LoadResult loaded = LoadProject(folder / "out.mia", 33);
@@ -52,11 +55,55 @@ TEST(ImportCommandTest, FailuresGiveOneLineAndAStatusAndKeepTheOldFile) {
     for (const Case& c : cases) {
         std::ostringstream report;
         std::ostringstream err;
-        EXPECT_EQ(RunImportCommand(c.in, c.out, report, err), c.status) << c.message;
+        EXPECT_EQ(RunImportCommand({c.in, c.out, {}}, report, err), c.status) << c.message;
         EXPECT_EQ(err.str(), c.message);
         EXPECT_EQ(report.str(), "");
     }
     EXPECT_EQ(ReadBytes(folder / "old.mia"), "old");
+}
+
+TEST(ImportCommandTest, TheWordsAfterTheCommand) {
+    struct Case {
+        std::vector<std::string> words;
+        std::optional<int> fromBar; // none: refused
+        std::string error;          // empty with no bar: the usage
+    };
+    const Case cases[] = {
+        {{"in.mid", "out.mia"}, 1, ""},
+        {{"in.mid", "out.mia", "--from-bar", "5"}, 5, ""},
+        {{"--from-bar", "1000000", "in.mid", "out.mia"}, 1'000'000, ""},
+        {{"in.mid", "--from-bar", "12", "out.mia"}, 12, ""},
+        {{"in.mid"}, std::nullopt, ""},
+        {{"in.mid", "out.mia", "more"}, std::nullopt, ""},
+        {{"in.mid", "out.mia", "--from"}, std::nullopt, ""},
+        {{"in.mid", "out.mia", "--from-bar", "0"},
+         std::nullopt,
+         "--from-bar wants a bar number from 1 to 1000000, not \"0\""},
+        {{"in.mid", "out.mia", "--from-bar", "+3"},
+         std::nullopt,
+         "--from-bar wants a bar number from 1 to 1000000, not \"+3\""},
+        {{"in.mid", "out.mia", "--from-bar", "1000001"},
+         std::nullopt,
+         "--from-bar wants a bar number from 1 to 1000000, not \"1000001\""},
+        {{"in.mid", "out.mia", "--from-bar"},
+         std::nullopt,
+         "--from-bar wants a bar number from 1 to 1000000, not \"\""},
+        {{"in.mid", "out.mia", "--from-bar", "2", "--from-bar", "3"},
+         std::nullopt,
+         "--from-bar is given twice"},
+    };
+    for (const Case& c : cases) {
+        const ParsedImportArguments parsed = ParseImportArguments(c.words);
+        SCOPED_TRACE(testing::PrintToString(c.words));
+        ASSERT_EQ(parsed.Arguments.has_value(), c.fromBar.has_value());
+        if (parsed.Arguments) {
+            EXPECT_EQ(parsed.Arguments->In, "in.mid");
+            EXPECT_EQ(parsed.Arguments->Out, "out.mia");
+            EXPECT_EQ(parsed.Arguments->Options.FromBar, *c.fromBar);
+        }
+        EXPECT_EQ(parsed.Error, c.error);
+        EXPECT_EQ(parsed.ShowUsage, !c.fromBar && c.error.empty());
+    }
 }
 
 } // namespace
