@@ -5,14 +5,17 @@
 namespace tolvane {
 namespace {
 
-constexpr std::uint8_t FirstFlag = 0x40; // the first note of an owning part at its step
-constexpr std::uint8_t RunFlag = 0x80;
 constexpr int PlayVelocity = 127; // what play and the export strike every note with
 
 // Of the notes of one chunk, channel and key starting at one step, only this many can matter:
 // their note-offs end them in order, so each ends no earlier than the one before, and of the
 // leftovers starting at a step at most eight are placed (one may go to its part's own track).
 constexpr int KeptAtOneStep = TrackCount + 1;
+
+// A note's place among the notes of its part: its chunk, then its place among the notes of the
+// chunk kept open at its step (the steps order the rest).
+constexpr int SequenceBits = 15;
+static_assert(KeptAtOneStep * OpenNotes::Slots < 1 << SequenceBits);
 
 int SlotOf(int channel, int key) {
     return channel * MidiKeyCount + key;
@@ -23,8 +26,8 @@ int SlotOf(int channel, int key) {
 NoteGatherer::NoteGatherer(const MidiSurvey& survey, const BoardFrame& frame,
                            const ProgramTimeline& programs, Contenders& contenders,
                            MidiImportReport& report)
-    : survey_(survey), frame_(frame), programs_(programs), contenders_(contenders), report_(report),
-      slots_(MidiChannelCount * MidiKeyCount) {}
+    : survey_(survey), frame_(frame), programs_(programs), contenders_(contenders),
+      report_(report) {}
 
 void NoteGatherer::Gather(const MidiFile& file) {
     for (std::size_t c = 0; c < file.Tracks.size(); ++c) {
@@ -59,32 +62,14 @@ void NoteGatherer::ReadChunk(const MidiFile& file, std::size_t chunk) {
             break;
         }
     }
-    CloseChunk(chunk, reader.Tick());
-}
-
-void NoteGatherer::Push(Slot& slot, const OpenNote& note) {
-    std::uint32_t node = freeNodes_;
-    if (node != NoNode) {
-        freeNodes_ = nodes_[node].Next;
-        nodes_[node] = {note, NoNode};
-    } else {
-        node = static_cast<std::uint32_t>(nodes_.size());
-        nodes_.push_back({note, NoNode});
+    // Notes never ended are held to the end of the chunk.
+    const std::uint64_t end = reader.Tick();
+    if (open_.Drain(
+            [&](int slot, const OpenNote& note) { Close(note, end, false, slot, chunk); })) {
+        endTick_ = std::max(endTick_, end);
     }
-    (slot.Tail == NoNode ? slot.Head : nodes_[slot.Tail].Next) = node;
-    slot.Tail = node;
-}
-
-NoteGatherer::OpenNote NoteGatherer::Pop(Slot& slot) {
-    const std::uint32_t node = slot.Head;
-    const OpenNote note = nodes_[node].Note;
-    slot.Head = nodes_[node].Next;
-    if (slot.Head == NoNode) {
-        slot.Tail = NoNode;
-    }
-    nodes_[node].Next = freeNodes_;
-    freeNodes_ = node;
-    return note;
+    tails_.fill({});
+    kept_.fill(0);
 }
 
 void NoteGatherer::Count(int part, int MidiPartReport::*field, int MidiImportReport::*total) {
@@ -92,113 +77,81 @@ void NoteGatherer::Count(int part, int MidiPartReport::*field, int MidiImportRep
     ++(report_.*total);
 }
 
+// What becomes of a note at its note-on: left out before or after the board, dropped for want of
+// a percussion sound or as one too many at its step, or kept open until its note-off.
 void NoteGatherer::NoteOn(const MidiEvent& e, std::size_t chunk, int ownProgram) {
     const int channel = e.Status & 0x0F;
     const int key = e.Data1;
     const int part = survey_.PartOf(chunk, channel);
     ++report_.Parts[static_cast<std::size_t>(part)].Notes;
     ++report_.NotesRead;
-    const std::uint32_t index = index_++;
     lastStartTick_ = std::max(lastStartTick_, e.Tick);
     const std::int64_t step = frame_.StepAt(e.Tick);
     if (step >= 0 && (!firstTick_ || e.Tick < *firstTick_)) {
         firstTick_ = e.Tick;
     }
     const bool percussion = channel == PercussionChannel;
-    Slot& slot = slots_[static_cast<std::size_t>(SlotOf(channel, key))];
-    if (!slot.Touched) {
-        slot.Touched = true;
-        touched_.push_back(SlotOf(channel, key));
-    }
-    int MidiPartReport::*dropped = nullptr;
-    int MidiImportReport::*total = nullptr;
+    const int slot = SlotOf(channel, key);
+    Tail& tail = tails_[static_cast<std::size_t>(slot)];
     if (step < 0) {
-        dropped = &MidiPartReport::BeforeStart;
-        total = &MidiImportReport::BeforeStart;
+        Count(part, &MidiPartReport::BeforeStart, &MidiImportReport::BeforeStart);
     } else if (step > LastGridStep) {
-        dropped = &MidiPartReport::AfterBoard;
-        total = &MidiImportReport::BeyondLastStep;
+        Count(part, &MidiPartReport::AfterBoard, &MidiImportReport::BeyondLastStep);
     } else if (percussion && (key < FirstPercussionKey || key > LastPercussionKey)) {
-        dropped = &MidiPartReport::PercussionUnknown;
-        total = &MidiImportReport::PercussionUnknown;
-    } else if (slot.TailStep == step && slot.TailCount >= KeptAtOneStep) {
-        dropped = &MidiPartReport::NoFreeTrack;
-        total = &MidiImportReport::NoFreeTrack;
-    }
-    if (dropped != nullptr) {
-        Count(part, dropped, total);
-        if (slot.Tail != NoNode && (nodes_[slot.Tail].Note.Flags & RunFlag) != 0) {
-            ++nodes_[slot.Tail].Note.Index;
-        } else {
-            Push(slot, {1, 0, 0, RunFlag});
-        }
+        Count(part, &MidiPartReport::PercussionUnknown, &MidiImportReport::PercussionUnknown);
+    } else if (tail.Step == step && tail.Count >= KeptAtOneStep) {
+        Count(part, &MidiPartReport::NoFreeTrack, &MidiImportReport::NoFreeTrack);
+    } else {
+        tail.Count = tail.Step == step ? tail.Count + 1 : 1;
+        tail.Step = step;
+        OpenNote note;
+        note.First = static_cast<int>(step);
+        note.Sequence = kept_[static_cast<std::size_t>(step)]++;
+        note.Program = percussion ? 0 : programs_.ProgramAt(channel, chunk, e.Tick, ownProgram);
+        note.FirstOfPart = contenders_.TakeFirst(part, note.First);
+        note.StartMoved = !frame_.OnTheGrid(e.Tick);
+        note.Soft = e.Data2 != PlayVelocity;
+        open_.Push(slot, note);
         return;
     }
-    slot.TailCount = slot.TailStep == step ? slot.TailCount + 1 : 1;
-    slot.TailStep = step;
-    OpenNote open{index, static_cast<std::int16_t>(step), 0, 0};
-    open.Instrument = static_cast<std::uint8_t>(
-        percussion ? key + PercussionKeyToInstrument
-                   : programs_.ProgramAt(channel, chunk, e.Tick, ownProgram));
-    open.Flags = static_cast<std::uint8_t>(
-        (frame_.OnTheGrid(e.Tick) ? 0 : MovedFlag) | (e.Data2 != PlayVelocity ? SoftFlag : 0) |
-        (contenders_.TakeFirst(part, static_cast<int>(step)) ? FirstFlag : 0));
-    Push(slot, open);
+    open_.PushToRun(slot); // it still takes a note-off
 }
 
 void NoteGatherer::NoteOff(const MidiEvent& e, std::size_t chunk) {
-    const int slotIndex = SlotOf(e.Status & 0x0F, e.Data1);
-    Slot& slot = slots_[static_cast<std::size_t>(slotIndex)];
-    if (slot.Head == NoNode) {
-        return; // it ends no note
+    const int slot = SlotOf(e.Status & 0x0F, e.Data1);
+    OpenNote note;
+    const OpenNotes::Taken taken = open_.TakeEarliest(slot, note);
+    if (taken != OpenNotes::Taken::Nothing) {
+        endTick_ = std::max(endTick_, e.Tick);
     }
-    endTick_ = std::max(endTick_, e.Tick);
-    OpenNote& head = nodes_[slot.Head].Note;
-    if ((head.Flags & RunFlag) != 0) {
-        if (--head.Index == 0) {
-            Pop(slot);
-        }
-        return;
+    if (taken == OpenNotes::Taken::Note) {
+        Close(note, e.Tick, true, slot, chunk);
     }
-    Close(Pop(slot), e.Tick, true, slotIndex, chunk);
 }
 
 void NoteGatherer::Close(const OpenNote& open, std::uint64_t tick, bool ended, int slot,
                          std::size_t chunk) {
     const int channel = slot / MidiKeyCount;
     BoardNote note;
-    note.Index = open.Index;
+    note.Index = static_cast<std::uint32_t>(chunk << SequenceBits) |
+                 static_cast<std::uint32_t>(open.Sequence);
     note.Part = static_cast<std::uint16_t>(survey_.PartOf(chunk, channel));
-    note.First = open.First;
+    note.First = static_cast<std::int16_t>(open.First);
     note.Key = static_cast<std::uint8_t>(slot % MidiKeyCount);
-    note.Instrument = open.Instrument;
+    note.Instrument = static_cast<std::uint8_t>(
+        channel == PercussionChannel ? note.Key + PercussionKeyToInstrument : open.Program);
     std::int64_t end = frame_.StepAt(tick);
     const bool lengthened = end <= open.First;
     end = lengthened ? open.First + 1 : end;
     const bool cut = end > StepCount;
     note.End = static_cast<std::int16_t>(cut ? StepCount : end);
     const bool movedEnd = !cut && (lengthened || !frame_.OnTheGrid(tick));
-    note.Flags = static_cast<std::uint8_t>((open.Flags & (MovedFlag | SoftFlag)) |
-                                           (movedEnd ? MovedFlag : 0) | (cut ? CutFlag : 0) |
+    note.Flags = static_cast<std::uint8_t>((open.StartMoved || movedEnd ? MovedFlag : 0) |
+                                           (open.Soft ? SoftFlag : 0) | (cut ? CutFlag : 0) |
                                            (ended ? 0 : UnendedFlag));
-    if (const std::optional<int> dropped = contenders_.Add(note, (open.Flags & FirstFlag) != 0)) {
+    if (const std::optional<int> dropped = contenders_.Add(note, open.FirstOfPart)) {
         Count(*dropped, &MidiPartReport::NoFreeTrack, &MidiImportReport::NoFreeTrack);
     }
-}
-
-void NoteGatherer::CloseChunk(std::size_t chunk, std::uint64_t tick) {
-    for (const int index : touched_) {
-        Slot& slot = slots_[static_cast<std::size_t>(index)];
-        while (slot.Head != NoNode) {
-            const OpenNote open = Pop(slot);
-            endTick_ = std::max(endTick_, tick);
-            if ((open.Flags & RunFlag) == 0) {
-                Close(open, tick, false, index, chunk);
-            }
-        }
-        slot = Slot{};
-    }
-    touched_.clear();
 }
 
 } // namespace tolvane

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "files/midi_import_layout.h"
+#include "files/midi_import_open_notes.h"
 #include "files/midi_import_programs.h"
 #include "files/midi_import_survey.h"
 
 #include <array>
-#include <climits>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -35,37 +35,16 @@ public:
     std::uint64_t EndTick() const { return endTick_; }
 
 private:
-    // A note waiting for its note-off, or a run of notes sure not to go on the board, which only
-    // wait to take their note-offs.
-    struct OpenNote {
-        std::uint32_t Index = 0; // a run's count
-        std::int16_t First = 0;
-        std::uint8_t Instrument = 0;
-        std::uint8_t Flags = 0; // NoteFlag bits, FirstFlag and RunFlag
+    // The notes kept open lately in one channel and key of the chunk being read.
+    struct Tail {
+        std::int64_t Step = -1; // where they start
+        int Count = 0;
     };
-    // The open notes of one channel and key in the chunk being read, earliest first: a queue
-    // threaded through the nodes of every slot.
-    struct Slot {
-        std::uint32_t Head = NoNode;
-        std::uint32_t Tail = NoNode;
-        std::int64_t TailStep = -1; // the step the latest notes kept open start at
-        int TailCount = 0;          // how many start there
-        bool Touched = false;       // listed in touched_
-    };
-    struct Node {
-        OpenNote Note;
-        std::uint32_t Next = NoNode;
-    };
-    static constexpr std::uint32_t NoNode = UINT32_MAX;
-
-    void Push(Slot& slot, const OpenNote& note);
-    OpenNote Pop(Slot& slot);
 
     void ReadChunk(const MidiFile& file, std::size_t chunk);
     void NoteOn(const MidiEvent& e, std::size_t chunk, int ownProgram);
     void NoteOff(const MidiEvent& e, std::size_t chunk);
     void Close(const OpenNote& open, std::uint64_t tick, bool ended, int slot, std::size_t chunk);
-    void CloseChunk(std::size_t chunk, std::uint64_t tick);
     void Count(int part, int MidiPartReport::*field, int MidiImportReport::*total);
 
     const MidiSurvey& survey_;
@@ -73,11 +52,9 @@ private:
     const ProgramTimeline& programs_;
     Contenders& contenders_;
     MidiImportReport& report_;
-    std::vector<Slot> slots_;
-    std::vector<Node> nodes_;
-    std::uint32_t freeNodes_ = NoNode; // nodes no queue holds, threaded through Next
-    std::vector<int> touched_;         // the slots that took a note in the chunk being read
-    std::uint32_t index_ = 0;
+    OpenNotes open_;
+    std::array<Tail, OpenNotes::Slots> tails_{};
+    std::array<std::uint16_t, StepCount> kept_{}; // notes of the chunk kept open at each step
     std::optional<std::uint64_t> firstTick_;
     std::uint64_t lastStartTick_ = 0;
     std::uint64_t endTick_ = 0;

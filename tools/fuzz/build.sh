@@ -15,7 +15,7 @@ cxx="$(command -v clang++-14 || command -v clang++)"
 flags=(-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
        -I"$root/src")
 import=()
-for part in "" _bars _layout _notes _programs _report _survey; do
+for part in "" _bars _layout _notes _open_notes _programs _report _survey; do
     import+=("$root/src/files/midi_import$part.cpp")
 done
 song=("$root/src/song/song.cpp" "$root/src/song/track_stepper.cpp" "$root/src/song/number_field.cpp")
