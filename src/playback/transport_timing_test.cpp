@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -24,17 +26,116 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using Ms = std::chrono::milliseconds;
 
+using Ns = std::chrono::nanoseconds;
+
+// `steps` steps at `tempo` beats per minute, 15000 / tempo ms each, to the nanosecond.
+Ns ExactSteps(long long steps, int tempo) {
+    return Ns(std::llround(static_cast<double>(steps) * 15e9 / tempo));
+}
+
+// Plays `song` from step 0 in the virtual time of `clock` and returns when each step was sent,
+// counted from Play (the clock's zero).
+std::vector<Ns> StepTimes(const Song& song, FakePlayClock& clock,
+                          const std::function<void(Transport&)>& setUp) {
+    TimedRecorder recorder{clock};
+    FinishWaiter waiter;
+    std::vector<Ns> times; // the play thread's until Finished
+    TransportCallbacks callbacks;
+    callbacks.StepSent = [&](int) { times.push_back(clock.Now() - PlayClock::TimePoint{}); };
+    callbacks.Finished = [&](const DrumStates&) { waiter.Finish(); };
+    Transport transport(recorder, clock, std::move(callbacks));
+    setUp(transport);
+    EXPECT_TRUE(transport.Play(song, {}, 0, {}));
+    waiter.WaitForFinished(1);
+    return times;
+}
+
+// A song of `steps` steps: a note at its first step and one at its last.
+Song SongOfSteps(int steps) {
+    Song song;
+    PutNote(song, 0, 67, 0, 0, 0);
+    PutNote(song, 0, 67, steps - 1, steps - 1, 0);
+    return song;
+}
+
+// Over 200 steps the tempo heard is the tempo set: each step lies on the grid of 15000 / tempo
+// ms from Play, and the span from the first step to the last is 199 such steps.
+TEST(TransportTempoTest, TwoHundredStepsSpanTheirExactLength) {
+    const struct {
+        int tempo;
+        double spanMs; // 199 x 15000 / tempo
+    } cases[] = {{100, 29850.0}, {97, 30773.1959}, {137, 21788.3212}, {120, 24875.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("tempo " + std::to_string(c.tempo));
+        FakePlayClock clock;
+        const std::vector<Ns> times =
+            StepTimes(SongOfSteps(200), clock, [&](Transport& t) { t.SetTempo(c.tempo); });
+        ASSERT_EQ(times.size(), 200u);
+        const double spanMs =
+            std::chrono::duration<double, std::milli>(times[199] - times[0]).count();
+        EXPECT_NEAR(spanMs, c.spanMs, 0.001)
+            << "heard at " << 199 * 15000.0 / spanMs << " beats per minute";
+        for (std::size_t k = 0; k < times.size(); ++k) {
+            ASSERT_LE(
+                std::chrono::abs(times[k] - ExactSteps(static_cast<long long>(k) + 1, c.tempo)),
+                Ns(1000))
+                << "step " << k;
+        }
+    }
+}
+
+// A change of tempo applies to the step being waited for, due one step of the new tempo after
+// the step before it; from there the steps keep to the new tempo's grid without drifting.
+TEST(TransportTempoTest, ATempoChangeAppliesToTheStepBeingWaitedForAndKeepsToItsGrid) {
+    FakePlayClock clock;
+    Transport* playing = nullptr;
+    clock.At(std::chrono::milliseconds(50), [&] { playing->SetTempo(97); });
+    clock.At(std::chrono::milliseconds(200), [&] { playing->SetTempo(137); });
+    const std::vector<Ns> times = StepTimes(SongOfSteps(140), clock, [&](Transport& t) {
+        playing = &t;
+        t.SetTempo(120);
+    });
+    ASSERT_EQ(times.size(), 140u);
+    const Ns first = ExactSteps(1, 97); // the wait for step 0 (due at 125) now ends at 154.64
+    EXPECT_LE(std::chrono::abs(times[0] - first), Ns(1000));
+    for (std::size_t k = 1; k < times.size(); ++k) {
+        ASSERT_LE(std::chrono::abs(times[k] - first - ExactSteps(static_cast<long long>(k), 137)),
+                  Ns(1000))
+            << "step " << k;
+    }
+    EXPECT_LE(std::chrono::abs(times[137] - times[0] - std::chrono::seconds(15)), Ns(1000))
+        << "137 steps at 137 beats per minute last 15 s";
+}
+
+// A stall of more than a whole step starts the grid again from the late step's send, at the
+// exact step length.
+TEST(TransportTempoTest, AfterAStallTheGridRestartsFromTheSendAtTheExactStepLength) {
+    FakePlayClock clock;
+    clock.WakeLate({Ms(0), Ms(200)});
+    const std::vector<Ns> times =
+        StepTimes(SongOfSteps(120), clock, [](Transport& t) { t.SetTempo(97); });
+    ASSERT_EQ(times.size(), 120u);
+    EXPECT_LE(std::chrono::abs(times[0] - ExactSteps(1, 97)), Ns(1000));
+    const Ns restart = ExactSteps(2, 97) + Ms(200);
+    for (std::size_t k = 1; k < times.size(); ++k) {
+        ASSERT_LE(
+            std::chrono::abs(times[k] - restart - ExactSteps(static_cast<long long>(k) - 1, 97)),
+            Ns(1000))
+            << "step " << k;
+    }
+}
+
 TEST_F(TransportPlayTest, TempoChangeAppliesToTheStepBeingWaitedFor) {
     PutNote(song, 0, 67, 0, 3, 0);
-    clock.At(Ms(50), [this] { transport.SetTempo(20); });    // step 0 now due at 1000
-    clock.At(Ms(1100), [this] { transport.SetTempo(300); }); // step 1 due at 1050: at once
+    clock.At(Ms(50), [this] { transport.SetTempo(20); });    // step 0 now due at 750
+    clock.At(Ms(1100), [this] { transport.SetTempo(300); }); // step 1 due at 800: at once
     // Step 1 went out a whole step late: the grid starts again there, step 2 due at 1200.
     clock.At(Ms(1120), [this] { transport.SetTempo(150); });
     EXPECT_THAT(Play(),
-                ElementsAre("1000: B0 00 00", "1000: B0 20 00", "1000: C0 00", "1000: 90 3C 7F",
-                            "1000: step 0", "1100: step 1", "1200: step 2", "1300: step 3",
+                ElementsAre("750: B0 00 00", "750: B0 20 00", "750: C0 00", "750: 90 3C 7F",
+                            "750: step 0", "1100: step 1", "1200: step 2", "1300: step 3",
                             "1300: stopped at the end", "1400: 80 3C 00", "1400: finished"));
-    EXPECT_EQ(transport.StepMs(), 100);
+    EXPECT_EQ(transport.StepLength(), Ms(100));
 }
 
 TEST_F(TransportPlayTest, TempoChangeInTheFinalWaitAppliesToIt) {
@@ -107,13 +208,13 @@ TEST(TransportDueTest, EachStepsMessagesCarryItsDueTime) {
                             "1075@1075: 80 3E 00"));
 }
 
-TEST(TransportTest, TempoSetsStepMs) {
+TEST(TransportTest, TempoSetsTheStepLength) {
     FakePlayClock clock;
     TimedRecorder recorder{clock};
     Transport transport(recorder, clock, {});
-    EXPECT_EQ(transport.StepMs(), 125);
+    EXPECT_EQ(transport.StepLength(), Ms(125));
     transport.SetTempo(100);
-    EXPECT_EQ(transport.StepMs(), 142);
+    EXPECT_EQ(transport.StepLength(), Ms(150));
     EXPECT_EQ(transport.State(), TransportState::Idle);
 }
 
