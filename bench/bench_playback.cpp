@@ -245,7 +245,7 @@ void ReportLoopDrift(int steps, int passes, int tempo) {
         song.NoteGrid[0][s] = StartCell(40 + s % 3);
     }
     MarkingClock clock;
-    StampingSink sink(clock);
+    StampingSink sink;
     std::vector<double> lateness;
     std::mutex mutex;
     std::condition_variable finishedChanged;
