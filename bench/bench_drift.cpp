@@ -135,7 +135,7 @@ Figures DriftOf(const Played& played, int tempo) {
 void ReportExactTempo(int steps) {
     for (const int tempo : {100, 97, 137}) {
         const Played played = PlayClick(steps, tempo, TransportOptions{});
-        const double exactMs = MsDouble(LengthOfSteps(steps - 1, tempo)).count();
+        const double exactMs = (steps - 1) * 15000.0 / tempo; // worked out apart from the program
         const double sentMs = MsDouble(played.sent.back() - played.sent.front()).count();
         const double dueMs = MsDouble(played.noteOnDue.back() - played.noteOnDue.front()).count();
         std::printf("tempo %d BPM, %d steps: span first to last step: exact %.3f ms, sent %.3f "
