@@ -4,7 +4,6 @@
 
 #include "audio/song_render.h"
 #include "midi/synth_settings.h"
-#include "playback/tempo.h"
 #include "test_support/note_fixtures.h"
 #include "test_support/scratch_folder.h"
 
@@ -167,7 +166,7 @@ Song TestSong(int tempo) {
 const TrackSet HiddenPiano = TrackSet{}.set(3);
 
 // Each case has a step whose due time falls on a block boundary exactly, whose note is the model
-// of the others: at 44.1 kHz and 100 ms a step, step 32 (4410 samples a step); at 48 kHz and 166 ms
+// of the others: at 44.1 kHz and 100 ms a step, step 32 (4410 samples a step); at 48 kHz and 150 ms
 // a step, every even step, and every odd one falls half way between two blocks.
 TEST_F(AudioExportTest, AWavFileHasItsRateAndLengthAndEveryNoteWithinHalfABlockOfItsStep) {
     struct Case {
@@ -175,7 +174,7 @@ TEST_F(AudioExportTest, AWavFileHasItsRateAndLengthAndEveryNoteWithinHalfABlockO
         int tempo;
         int modelStep;
     };
-    for (const Case& c : {Case{44100, 150, 32}, Case{48000, 97, 2}}) {
+    for (const Case& c : {Case{44100, 150, 32}, Case{48000, 100, 2}}) {
         SCOPED_TRACE(std::to_string(c.rate) + " Hz");
         const Song song = TestSong(c.tempo);
         const std::string path = folder / "song.wav";
@@ -189,8 +188,7 @@ TEST_F(AudioExportTest, AWavFileHasItsRateAndLengthAndEveryNoteWithinHalfABlockO
         EXPECT_EQ(audio.Channels, 2);
 
         // The last step, the final wait, and a tail that ends with audible sound.
-        const int stepMs = StepMsForTempo(c.tempo);
-        const auto due = [&](int step) { return step * stepMs * c.rate / 1000.0; };
+        const auto due = [&](int step) { return step * 15.0 * c.rate / c.tempo; };
         const double endOfPlay = due(BassDrumStep + 1);
         EXPECT_GT(static_cast<double>(audio.Frames()), endOfPlay + 0.1 * c.rate);
         EXPECT_LE(static_cast<double>(audio.Frames()), endOfPlay + 5.0 * c.rate + Block);

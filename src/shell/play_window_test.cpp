@@ -270,7 +270,7 @@ TEST_F(PlayWindowTest, TheTempoBarChangesTheStepTimeAndTheLabelAtOnceDuringPlay)
     Step(); // step 0 at 125
     tempo->triggerAction(QScrollBar::SliderToMaximum);
     EXPECT_EQ(label->text(), QStringLiteral("300"));
-    EXPECT_EQ(window.Player().StepMs(), 50);
+    EXPECT_EQ(window.Player().StepLength(), Ms(50));
     WaitForDeadline(175); // step 1 is due 50 ms after step 0
     Step();
     EXPECT_EQ(clock.NowMs(), 175);
@@ -278,15 +278,15 @@ TEST_F(PlayWindowTest, TheTempoBarChangesTheStepTimeAndTheLabelAtOnceDuringPlay)
     tempo->setSliderDown(true);
     tempo->setSliderPosition(20);
     EXPECT_EQ(label->text(), QStringLiteral("20"));
-    EXPECT_EQ(window.Player().StepMs(), 1000);
-    tempo->setSliderPosition(113);
+    EXPECT_EQ(window.Player().StepLength(), Ms(750));
+    tempo->setSliderPosition(125);
     tempo->setSliderDown(false);
-    EXPECT_EQ(label->text(), QStringLiteral("113"));
-    EXPECT_EQ(window.Player().StepMs(), 125);
-    EXPECT_EQ(window.CurrentSong().Tempo, 113);
-    WaitForDeadline(300);
+    EXPECT_EQ(label->text(), QStringLiteral("125"));
+    EXPECT_EQ(window.Player().StepLength(), Ms(120));
+    EXPECT_EQ(window.CurrentSong().Tempo, 125);
+    WaitForDeadline(295); // 120 ms after step 1
     Step();
-    EXPECT_EQ(clock.NowMs(), 300);
+    EXPECT_EQ(clock.NowMs(), 295);
     ClickStop();
     PlayToEnd();
 
@@ -296,7 +296,7 @@ TEST_F(PlayWindowTest, TheTempoBarChangesTheStepTimeAndTheLabelAtOnceDuringPlay)
             noteOns << line.section(QLatin1Char(':'), 0, 0);
         }
     }
-    EXPECT_EQ(noteOns, (QStringList{"125", "175", "300", "425"}));
+    EXPECT_EQ(noteOns, (QStringList{"125", "175", "295", "415"}));
 }
 
 // Exit or closing the window during play: what sounds is switched off, then the device closes and

@@ -143,7 +143,7 @@ TEST_F(UndoTest, UndoRestoresTheTempoBarAndLeavesSelectionAndInsertPosition) {
     EXPECT_EQ(window.CurrentSong().Tempo, 120);
     EXPECT_EQ(tempo->value(), 120);
     EXPECT_EQ(Control<QLabel>("TempoLabel")->text(), QStringLiteral("120"));
-    EXPECT_EQ(window.Player().StepMs(), 125);
+    EXPECT_EQ(window.Player().StepLength(), std::chrono::milliseconds(125));
     EXPECT_EQ(window.Edit().SelStart, edit.SelStart);
     EXPECT_EQ(window.Edit().InsertPos, edit.InsertPos);
 }
