@@ -37,7 +37,9 @@ public:
     const std::string& Path() const { return path_; }
     bool Untitled() const { return path_.empty(); }
 
-    // The song holds changes that no save holds, so a copy of it is worth keeping.
+    // The song holds changes that no save holds, so a copy of it is worth keeping. It follows
+    // Modified as each change, gesture, Undo or Redo is recorded: undoing back to the saved song
+    // leaves nothing unsaved.
     bool Unsaved() const { return unsaved_; }
 
     // The song differs from what was last saved or opened: a new song counts as saved empty, a

@@ -183,7 +183,7 @@ TEST_F(SongDocumentTest, AFileWithoutTempoKeepsTheCurrentTempo) {
 }
 
 // Modified follows the song's difference from what was saved or opened, whatever the history did
-// in between; each save, open, new song or recovery is a checkpoint.
+// in between, and so does Unsaved; each save, open, new song or recovery is a checkpoint.
 TEST_F(SongDocumentTest, ModifiedComparesWithTheSongAsLastSavedOrOpened) {
     const std::string path = folder / "song.mia";
     const std::string copy = folder / "copy.mia";
@@ -214,6 +214,7 @@ TEST_F(SongDocumentTest, ModifiedComparesWithTheSongAsLastSavedOrOpened) {
     for (const auto& step : steps) {
         step.act();
         EXPECT_EQ(document.Modified(), step.modified) << step.what;
+        EXPECT_EQ(document.Unsaved(), step.modified) << step.what;
         EXPECT_EQ(document.Checkpoints(), step.checkpoints) << step.what;
     }
 }

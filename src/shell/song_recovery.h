@@ -59,7 +59,8 @@ public:
     // The song changed and is not saved: a copy will be written soon.
     void SongChanged();
 
-    // The song on screen is saved, or replaced by a new or opened one: no copy is needed.
+    // The song on screen is saved, undone back to what was saved, or replaced by a new or opened
+    // one: no copy is needed.
     void SongSaved();
 
     // The songs sessions closed without saving, newest first, at most eight.
