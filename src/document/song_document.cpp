@@ -102,7 +102,11 @@ WriteResult SongDocument::ExportMidi(const std::string& path, const TrackSet& hi
     return tolvane::ExportMidi(path, song_, hidden);
 }
 
+// A gesture under way counts too: what it changed is not saved either.
 void SongDocument::Replace(const Song& song, std::string path, bool unsaved) {
+    if (Modified() && replaceListener_) {
+        replaceListener_(song_);
+    }
     song_ = song;
     path_ = std::move(path);
     unsaved_ = unsaved;
