@@ -54,6 +54,18 @@ void SongPanel::Connect(std::function<void()> giveFocusToBoard) {
         QObject::connect(c.TrackHide[t], &QToolButton::clicked, c.TrackHide[t],
                          [this, t] { TrackHideClick(t); });
     }
+    SetToolTips();
+}
+
+void SongPanel::SetToolTips() {
+    const WindowControls& c = controls_;
+    for (int t = 0; t < TrackCount; ++t) {
+        c.TrackSel[t]->setToolTip(QStringLiteral("Edit track %1").arg(t + 1));
+        c.TrackHide[t]->setToolTip(
+            QStringLiteral("Hide track %1 from drawing, play and export").arg(t + 1));
+    }
+    c.Combo1->setToolTip(QStringLiteral("The edit track's instrument; with a selection, also "
+                                        "that of the edit track's notes in it"));
 }
 
 void SongPanel::ChooseInstrument(int instrument) {
@@ -114,6 +126,7 @@ void SongPanel::ShowTempo() {
     }
     play_.SetTempo(tempo);
     controls_.TempoLabel->setText(QString::fromStdString(TempoLabelText(tempo)));
+    controls_.HScroll2->setToolTip(QStringLiteral("%1 beats per minute").arg(tempo));
 }
 
 void SongPanel::ShowSong() {
@@ -122,6 +135,25 @@ void SongPanel::ShowSong() {
     controls_.Combo1->setCurrentIndex(instrument);
     sender_.MsgTrack = edit_.EditTrack;
     sender_.SendProgram(instrument);
+}
+
+void SongPanel::ShowNewSong() {
+    const WindowControls& c = controls_;
+    for (int t = 0; t < TrackCount; ++t) {
+        c.TrackSel[t]->setEnabled(true);
+        c.TrackHide[t]->setEnabled(true);
+    }
+    edit_.ShowAllTracks();
+    for (int t = 0; t < TrackCount; ++t) {
+        c.TrackHide[t]->setChecked(false);
+    }
+    c.TrackSel[0]->setChecked(true);
+    TrackSelClick(0);
+    c.TrackHide[0]->setEnabled(false);
+    ShowTempo();
+    sender_.MsgTrack = 0;
+    sender_.SendProgram(0);
+    ChooseInstrument(0);
 }
 
 } // namespace tolvane

@@ -21,7 +21,7 @@ public:
               NoteAuditions& auditions, PlaySession& play, BoardController& board,
               WindowControls& controls);
 
-    // Connects the panel's controls to the handlers below.
+    // Connects the panel's controls to the handlers below and gives them their tooltips.
     void Connect(std::function<void()> giveFocusToBoard);
 
     // The program itself sets the instrument list (start-up, New, Open): no audition.
@@ -39,13 +39,17 @@ public:
     // Click of a hide box.
     void TrackHideClick(int index);
 
-    // The tempo bar, its label and the step time of play follow the song's tempo.
+    // The tempo bar, its label and tooltip, and the step time of play follow the song's tempo.
     void ShowTempo();
     // A whole song came in (opened, recovered, undone): its tempo, and the edit track's instrument
     // in the list and on its channel. The notes keep the instruments they hold.
     void ShowSong();
+    // A new song came in (New): every track shown and open to editing, track 1 the edit track, the
+    // new song's tempo, and instrument 0 chosen and on track 1's channel.
+    void ShowNewSong();
 
 private:
+    void SetToolTips();
     void TempoBarMoved(int tempo);
     void Audition();
 
