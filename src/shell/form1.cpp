@@ -183,6 +183,7 @@ void Form1::ConnectMenu() {
         {m.mUndo, [this] { UndoOrRedo(&SongDocument::Undo); }},
         {m.mRedo, [this] { UndoOrRedo(&SongDocument::Redo); }},
         {m.mUseAlphaBlending, [this] { mUseAlphaBlendingClick(); }},
+        {m.mSetTempo, [this] { panel_->AskTempo(); }},
         {m.mnuhlpabout, [this] { mnuhlpaboutClick(); }},
         {m.mReverseNotes,
          [this] { ChangeSong("Reverse Notes", [this](Song& s) { ReverseNotes(s, edit_); }); }},

@@ -94,6 +94,7 @@ TEST_F(Form1Test, MenusHoldEveryItemWithItsCaptionAndShortcut) {
         "&Tools/&Options >",
         "&Tools/&Options/&Use Alpha Blending [ ]",
         "&Tools/Loop Play\tCtrl+L [ ]",
+        "&Tools/Set &Tempo...\tCtrl+T",
         "Extra >",
         "Extra/Reverse Notes",
         "Extra/Flip Notes",

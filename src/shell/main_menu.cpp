@@ -19,6 +19,8 @@ MainMenu::MainMenu(QMenuBar* bar) {
     mLoopPlay = mnutools->addAction(QStringLiteral("Loop Play"));
     mLoopPlay->setCheckable(true);
     mLoopPlay->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    mSetTempo = mnutools->addAction(QStringLiteral("Set &Tempo..."));
+    mSetTempo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     BuildExtraMenu(bar);
     BuildViewWindowAndHelpMenus(bar);
 }

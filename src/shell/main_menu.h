@@ -49,6 +49,7 @@ public:
     QMenu* mOptions;
     QAction* mUseAlphaBlending;
     QAction* mLoopPlay; // checkable, for the session
+    QAction* mSetTempo; // "Set &Tempo...": the tempo typed in a box
 
     QMenu* mExtra;
     QAction* mReverseNotes;

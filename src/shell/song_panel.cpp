@@ -9,10 +9,12 @@
 #include "playback/play_session.h"
 #include "playback/tempo.h"
 #include "shell/board_controller.h"
+#include "shell/tempo_dialog.h"
 #include "shell/window_controls.h"
 
 #include <QComboBox>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -28,6 +30,28 @@ namespace {
 constexpr int AuditionRow = 67;
 constexpr int AuditionMs = 250;
 
+// Runs an action on a double-click of the left button on the widget it watches and belongs to.
+class DoubleClickWatcher : public QObject {
+public:
+    DoubleClickWatcher(QWidget* widget, std::function<void()> action)
+        : QObject(widget), action_(std::move(action)) {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonDblClick &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            action_();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> action_;
+};
+
 } // namespace
 
 SongPanel::SongPanel(SongDocument& document, EditState& edit, ChannelSender& sender,
@@ -40,7 +64,7 @@ void SongPanel::Connect(std::function<void()> giveFocusToBoard) {
     giveFocusToBoard_ = std::move(giveFocusToBoard);
     const WindowControls& c = controls_;
     QObject::connect(c.HScroll2, &QScrollBar::valueChanged, c.HScroll2,
-                     [this](int value) { TempoBarMoved(value); });
+                     [this](int value) { SetTempo(value); });
     // A drag of the tempo bar is one change, from the press to the release.
     QObject::connect(c.HScroll2, &QScrollBar::sliderPressed, c.HScroll2,
                      [this] { document_.BeginGesture(); });
@@ -54,6 +78,7 @@ void SongPanel::Connect(std::function<void()> giveFocusToBoard) {
         QObject::connect(c.TrackHide[t], &QToolButton::clicked, c.TrackHide[t],
                          [this, t] { TrackHideClick(t); });
     }
+    new DoubleClickWatcher(c.TempoLabel, [this] { AskTempo(); });
     SetToolTips();
 }
 
@@ -112,10 +137,17 @@ void SongPanel::TrackHideClick(int index) {
     board_.Redraw();
 }
 
-void SongPanel::TempoBarMoved(int tempo) {
+void SongPanel::SetTempo(int tempo) {
     document_.Change("Tempo",
                      [tempo](Song& song) { song.Tempo = static_cast<std::int16_t>(tempo); });
     ShowTempo();
+}
+
+void SongPanel::AskTempo() {
+    if (tempoDialog_ == nullptr) {
+        tempoDialog_ = new TempoDialog(controls_.TempoLabel->window());
+    }
+    tempoDialog_->Ask(document_.Current().Tempo, [this](int tempo) { SetTempo(tempo); });
 }
 
 void SongPanel::ShowTempo() {

@@ -9,6 +9,7 @@ class ChannelSender;
 class NoteAuditions;
 class PlaySession;
 class SongDocument;
+class TempoDialog;
 struct EditState;
 struct WindowControls;
 
@@ -41,6 +42,9 @@ public:
 
     // The tempo bar, its label and tooltip, and the step time of play follow the song's tempo.
     void ShowTempo();
+    // Tools > Set Tempo... and a double-click on the tempo number: the tempo typed in a small box
+    // is one change, as a release of the tempo bar is. Also during play.
+    void AskTempo();
     // A whole song came in (opened, recovered, undone): its tempo, and the edit track's instrument
     // in the list and on its channel. The notes keep the instruments they hold.
     void ShowSong();
@@ -50,7 +54,8 @@ public:
 
 private:
     void SetToolTips();
-    void TempoBarMoved(int tempo);
+    // The tempo bar moved, or a tempo was typed.
+    void SetTempo(int tempo);
     void Audition();
 
     SongDocument& document_;
@@ -61,6 +66,7 @@ private:
     BoardController& board_;
     WindowControls& controls_;
     std::function<void()> giveFocusToBoard_;
+    TempoDialog* tempoDialog_ = nullptr; // a child of the window, made when first asked for
     bool quiet_ = false;
 };
 
