@@ -134,7 +134,7 @@ void MainMenu::BuildViewWindowAndHelpMenus(QMenuBar* bar) {
 
 QAction* MainMenu::AddLauncher(QMenu* menu, const QString& caption, const QString& fileName) {
     QAction* action = menu->addAction(caption);
-    Launchers.push_back({action, fileName});
+    Launchers.push_back({action, fileName, menu});
     return action;
 }
 

@@ -17,6 +17,7 @@ namespace tolvane {
 struct LauncherItem {
     QAction* action;
     QString fileName;
+    QMenu* menu; // the menu the item is in
 };
 
 // The window's menu bar: every menu and item with its caption, access key and shortcut.
