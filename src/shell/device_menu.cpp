@@ -9,16 +9,32 @@
 
 namespace tolvane {
 
+namespace {
+
+// What the box about an output that did not open says below its one line: that the rest of the
+// program works without it and where another can be chosen, then why it did not open.
+QString FailureDetail(const QString& reason) {
+    QString detail = QStringLiteral("Drawing, saving and the exports work without it. Another "
+                                    "output can be chosen under MIDI Device.");
+    if (!reason.isEmpty()) {
+        detail += QStringLiteral("\n\n") + reason;
+    }
+    return detail;
+}
+
+} // namespace
+
 DeviceMenu::DeviceMenu(MidiOutput& output, MainMenu& menu, Dialogs& dialogs)
     : menu_(menu), chooser_(output, [&dialogs](const std::string& text, const std::string& reason) {
-          // The box keeps its one line; why the device did not open is its detail and goes to
+          // The box keeps its one line; why the device did not open is in its detail and goes to
           // the terminal.
           std::cerr << "tolvane-corlune: " << text;
           if (!reason.empty()) {
               std::cerr << " (" << reason << ')';
           }
           std::cerr << std::endl;
-          dialogs.ShowMessage(QString::fromStdString(text), QString::fromStdString(reason));
+          dialogs.ShowMessage(QString::fromStdString(text),
+                              FailureDetail(QString::fromStdString(reason)));
       }) {
     QList<QString> names;
     for (int item = 1; item < chooser_.ItemCount(); ++item) {
