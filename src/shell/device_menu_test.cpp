@@ -158,6 +158,11 @@ TEST(DeviceMenuTest, AFailedSynthOpenIsReportedOnceAndTheProgramGoesOn) {
     const std::string terminal = testing::internal::GetCapturedStderr();
     EXPECT_EQ(w.Test().dialogs.messages,
               QStringList{QStringLiteral("Couldn't open midi out, rc = 6")});
+    // Below the line: what works without an output, where to choose another, and why it failed.
+    ASSERT_EQ(w.Test().dialogs.messageDetails.size(), 1);
+    EXPECT_EQ(w.Test().dialogs.messageDetails[0],
+              QStringLiteral("Drawing, saving and the exports work without it. Another output can "
+                             "be chosen under MIDI Device.\n\nRecording port set to fail with 6"));
     EXPECT_NE(terminal.find("tolvane-corlune: Couldn't open midi out, rc = 6 (Recording port set "
                             "to fail with 6)\n"),
               std::string::npos)

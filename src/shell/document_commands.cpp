@@ -26,6 +26,12 @@ QString FromStd(const std::string& text) {
 DocumentCommands::DocumentCommands(SongDocument& document, Dialogs& dialogs, Window window)
     : document_(document), dialogs_(dialogs), window_(std::move(window)) {}
 
+void DocumentCommands::SetRecovery(SongRecovery* recovery) {
+    recovery_ = recovery;
+    document_.SetReplaceListener(
+        [this](const Song& outgoing) { recovery_->KeepReplaced(outgoing, recoveredFrom_); });
+}
+
 void DocumentCommands::Open() {
     const QString chosen =
         dialogs_.AskOpenFileName(QStringLiteral("Open Music File"), QStringLiteral("*.mia"),

@@ -93,9 +93,14 @@ TEST_F(PlayWindowTest, PlayLocksExactlyTheEditingControlsAndStopUnlocksThemAtOnc
     PutNote(song, 0, 60, 0, 7, 0);
     Open(song);
     const std::map<QString, bool> before = EnabledStates(window);
-    // Undo, Redo and the recovery of an unsaved song wait for something to take back or recover.
-    const QStringList waiting = {QStringLiteral("TrackHide_0"), QStringLiteral("menu &Edit/"),
-                                 QStringLiteral("menu &File/Recover Unsaved Song")};
+    // Undo, Redo and the recovery of an unsaved song wait for something to take back or recover,
+    // the companions' items for their programs to be installed.
+    QStringList waiting = {QStringLiteral("TrackHide_0"), QStringLiteral("menu &Edit/"),
+                           QStringLiteral("menu &File/Recover Unsaved Song")};
+    for (const LauncherItem& item : window.Menu().Launchers) {
+        waiting << QStringLiteral("menu ") + item.menu->title() + QLatin1Char('/') +
+                       item.action->text();
+    }
     for (const auto& [name, enabled] : before) {
         const bool waits = std::any_of(waiting.begin(), waiting.end(),
                                        [&name](const QString& w) { return name.startsWith(w); });
