@@ -126,13 +126,13 @@ TEST_F(SetTempoDuringPlayTest, TheTypedTempoTakesThePlayingSteps) {
     driver.Click(QStringLiteral("PlayAndStop_0"));
     ASSERT_TRUE(window.IsPlaying());
     EXPECT_TRUE(window.Menu().mSetTempo->isEnabled());
-    const int stepMs = window.Player().StepMs();
+    const auto stepLength = window.Player().StepLength();
 
     DoubleClickTempo();
     Type(QStringLiteral("240"), Qt::Key_Return);
     EXPECT_TRUE(window.IsPlaying());
     ExpectTempo(240);
-    EXPECT_LT(window.Player().StepMs(), stepMs) << "the play's steps are shorter now";
+    EXPECT_LT(window.Player().StepLength(), stepLength) << "the play's steps are shorter now";
 
     PressCtrlT();
     Type(QStringLiteral("60"), Qt::Key_Return);
