@@ -51,9 +51,10 @@ public:
                                     QString* chosenType, DialogCheckBox* checkBox = nullptr) = 0;
 };
 
-// The real boxes and dialogs, owned by `parent`. The file dialogs open at the size they last had,
-// kept in `options`, or at least at DefaultFileDialogSize, within the screen; the check boxes of
-// save dialogs show the state last chosen. Without `options` nothing is remembered.
+// The real boxes and dialogs, owned by `parent`. The file dialogs open at the size the user last
+// gave one, kept in `options`, else at DefaultFileDialogWidth x DefaultFileDialogHeight (or their
+// own size hint where that is larger), never larger than the screen's free area; the check boxes
+// of save dialogs show the state last chosen. Without `options` nothing is remembered.
 class QtDialogs : public Dialogs {
 public:
     // Device-independent pixels: room for the columns of the file list beside the places.
@@ -80,8 +81,8 @@ public:
                             DialogCheckBox* checkBox = nullptr) override;
 
 private:
-    // Runs `dialog` at its remembered size and remembers the size it had at the end; true when it
-    // was accepted.
+    // Runs `dialog` at its size (see above) and remembers the size it had at the end when the
+    // user changed it; true when it was accepted.
     bool RunFileDialog(QFileDialog& dialog);
 
     QWidget* parent_;
