@@ -12,15 +12,9 @@ namespace tolvane {
 namespace {
 
 // What the box about an output that did not open says below its one line: that the rest of the
-// program works without it and where another can be chosen, then why it did not open.
-QString FailureDetail(const QString& reason) {
-    QString detail = QStringLiteral("Drawing, saving and the exports work without it. Another "
-                                    "output can be chosen under MIDI Device.");
-    if (!reason.isEmpty()) {
-        detail += QStringLiteral("\n\n") + reason;
-    }
-    return detail;
-}
+// program works without it and where another can be chosen. Why it did not open is its detail.
+const QString FailureAdvice = QStringLiteral("Drawing, saving and the exports work without it. "
+                                             "Another output can be chosen under MIDI Device.");
 
 } // namespace
 
@@ -33,8 +27,8 @@ DeviceMenu::DeviceMenu(MidiOutput& output, MainMenu& menu, Dialogs& dialogs)
               std::cerr << " (" << reason << ')';
           }
           std::cerr << std::endl;
-          dialogs.ShowMessage(QString::fromStdString(text),
-                              FailureDetail(QString::fromStdString(reason)));
+          dialogs.ShowMessage(QString::fromStdString(text), QString::fromStdString(reason),
+                              FailureAdvice);
       }) {
     QList<QString> names;
     for (int item = 1; item < chooser_.ItemCount(); ++item) {

@@ -36,8 +36,10 @@ QCheckBox* AddCheckBox(QFileDialog& dialog, const DialogCheckBox& checkBox, bool
 }
 } // namespace
 
-void QtDialogs::ShowMessage(const QString& text, const QString& detail) {
+void QtDialogs::ShowMessage(const QString& text, const QString& detail,
+                            const QString& informative) {
     QMessageBox box(QMessageBox::NoIcon, Title, text, QMessageBox::Ok, parent_);
+    box.setInformativeText(informative);
     if (!detail.isEmpty()) {
         box.setDetailedText(detail);
     }

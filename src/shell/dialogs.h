@@ -24,9 +24,10 @@ class Dialogs {
 public:
     virtual ~Dialogs() = default;
 
-    // A message with an OK button and no icon; a `detail` (why something did not work) is shown on
-    // request.
-    virtual void ShowMessage(const QString& text, const QString& detail = {}) = 0;
+    // A message with an OK button and no icon; `informative` is shown below its line, a `detail`
+    // (why something did not work) on request.
+    virtual void ShowMessage(const QString& text, const QString& detail = {},
+                             const QString& informative = {}) = 0;
 
     // A message of the program's own about something that went wrong or was mended (a damaged
     // file, a failed save), with the warning icon and an OK button; a `detail` is shown on
@@ -70,7 +71,8 @@ public:
     void SetParent(QWidget* parent) { parent_ = parent; }
     void SetOptions(OptionsStore* options) { options_ = options; }
 
-    void ShowMessage(const QString& text, const QString& detail = {}) override;
+    void ShowMessage(const QString& text, const QString& detail = {},
+                     const QString& informative = {}) override;
     void ShowWarning(const QString& text, const QString& detail) override;
     bool AskOkCancel(const QString& text) override;
     bool AskRestoreDiscard(const QString& text) override;

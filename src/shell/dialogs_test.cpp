@@ -1,6 +1,6 @@
-// The real file dialogs on the offscreen platform with two screens, a 1920 x 1080 one and a small
-// one of 1024 x 600 beside it (the test's QT_QPA_PLATFORM names them): the size they open at, the
-// size they remember, and the check box of a save dialog.
+// The real message boxes and file dialogs on the offscreen platform with two screens, a 1920 x 1080
+// one and a small one of 1024 x 600 beside it (the test's QT_QPA_PLATFORM names them): the size
+// they open at, the size they remember, and the check box of a save dialog.
 
 #include "platform/options_store.h"
 #include "shell/dialogs.h"
@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -200,6 +201,24 @@ TEST_F(DialogsTest, ASaveDialogsCheckBoxShowsTheStateLastChosenInTheNextRun) {
     normalize.Checked = false;
     EXPECT_FALSE(Run(forgetful, true, &normalize).checked);
     EXPECT_EQ(Run(forgetful, true).checkBox, QString()) << "no check box unless one is asked for";
+}
+
+TEST_F(DialogsTest, AMessageShowsItsInformativeTextAndKeepsItsDetailForTheButton) {
+    QtDialogs dialogs(nullptr);
+    QString text, informative, detail;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            text = box->text();
+            informative = box->informativeText();
+            detail = box->detailedText();
+            box->accept();
+        }
+    });
+    dialogs.ShowMessage(QStringLiteral("Couldn't open midi out, rc = 6"),
+                        QStringLiteral("no audio driver"), QStringLiteral("Drawing works."));
+    EXPECT_EQ(text, QStringLiteral("Couldn't open midi out, rc = 6"));
+    EXPECT_EQ(informative, QStringLiteral("Drawing works."));
+    EXPECT_EQ(detail, QStringLiteral("no audio driver"));
 }
 
 } // namespace

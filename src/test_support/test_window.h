@@ -34,11 +34,14 @@ public:
     QStringList checkBoxCaptions;     // the check box of each save dialog that had one
     std::deque<bool> checkBoxAnswers; // their states chosen; else as they were shown
 
-    QStringList messageDetails; // the detail of each message, empty when it has none
+    QStringList messageDetails;     // the detail of each message, empty when it has none
+    QStringList messageInformative; // the text below each message's line, empty when none
 
-    void ShowMessage(const QString& text, const QString& detail = {}) override {
+    void ShowMessage(const QString& text, const QString& detail = {},
+                     const QString& informative = {}) override {
         messages << text;
         messageDetails << detail;
+        messageInformative << informative;
     }
     void ShowWarning(const QString& text, const QString& detail) override {
         messages << text;
