@@ -6,8 +6,9 @@ Renders the densest song (a note start at every step of every track, 300 beats p
 typical song to WAV with `tolvane-corlune --export-audio`, and beside it has `fluidsynth -F`
 render the MIDI file that `tolvane-corlune --export-midi` writes of the same song, with the same
 soundfont: whole processes, the median of several runs. Prints JSON: per song its duration, both
-times, the real-time factors, the ratio of the two times, and the export's peak memory
-(/usr/bin/time -v).
+times, the real-time factors, the ratio of the two times, the export's peak memory
+(/usr/bin/time -v), and the level of the export: the peak and the gain that normalizing applied,
+as its summary line says them.
 """
 
 import argparse
@@ -95,6 +96,14 @@ def peak_memory_kib(command):
     return int(match.group(1)) if match else None
 
 
+def level_of(command, env):
+    """The peak (dBFS) and the gain (dB) of an export, from its summary line."""
+    line = subprocess.run(command, check=True, text=True, stdout=subprocess.PIPE,
+                          stderr=subprocess.DEVNULL, env=env).stdout
+    match = re.search(r"peak (-?[0-9.]+) dBFS, gain ([-+]?[0-9.]+) dB", line)
+    return (float(match.group(1)), float(match.group(2))) if match else (None, None)
+
+
 def seconds_of(path):
     with wave.open(path) as wav:
         return wav.getnframes() / wav.getframerate()
@@ -130,6 +139,7 @@ def main():
                 peer.append(timed(peer_cmd, env))
             ours_s, peer_s = statistics.median(ours), statistics.median(peer)
             duration = seconds_of(ours_wav)
+            peak_dbfs, gain_db = level_of(ours_cmd, env)
             report[name] = {
                 "seconds": duration,
                 "peer_seconds_of_audio": seconds_of(peer_wav),
@@ -139,6 +149,8 @@ def main():
                 "peer_realtime": seconds_of(peer_wav) / peer_s,
                 "ratio": ours_s / peer_s,
                 "peak_rss_kib": peak_memory_kib(ours_cmd),
+                "peak_dbfs": peak_dbfs,
+                "gain_db": gain_db,
             }
     print(json.dumps(report, indent=1))
 

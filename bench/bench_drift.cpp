@@ -1,13 +1,17 @@
 // Drift of live play against the song's grid: a click song (a claves note on every second step)
 // played on the real clock, noting when each step went out. Prints the lateness of the steps
-// against their places on the grid (Play + (k + 1) x StepMs): the last step's, the median and
-// p99, and how often and by how much a stall of a whole step or more started the grid again (the
-// lateness counts from the grid as restarted). Runs idle and with two CPU-bound
+// against their places on the grid (Play + (k + 1) steps of 15000 / tempo ms): the last step's,
+// the median and p99, and how often and by how much a stall of a whole step or more started the
+// grid again (the lateness counts from the grid as restarted). Runs idle and with two CPU-bound
 // processes running, each with and without real-time priority (as an ordinary user has it).
+//
+// The tempo case plays 200 steps at 100, 97 and 137 beats per minute, idle, and prints the span
+// from the first step to the last against its exact length, 199 x 15000 / tempo ms: as the steps
+// went out, and as the synthesizer places them (the due times of the timed messages).
 //
 //   bench_drift [--steps N] [--tempo BPM] [--only KEY,KEY...]
 //
-// Keys: idle, busy, idle-nort, busy-nort.
+// Keys: tempo, idle, busy, idle-nort, busy-nort.
 
 #include "playback/play_clock.h"
 #include "playback/tempo.h"
@@ -47,9 +51,23 @@ public:
     TimePoint start{};
 };
 
-class NullSink : public ShortMessageSink {
+// Keeps the due time of each note-on, as the synthesizer would place it.
+class DueSink : public ShortMessageSink {
 public:
     void SendShortMessage(ShortMessage) override {}
+    void SendTimedMessage(ShortMessage message, Clock::time_point due) override {
+        if ((StatusOf(message) & 0xF0) == 0x90) {
+            noteOnDue.push_back(due);
+        }
+    }
+    std::vector<Clock::time_point> noteOnDue; // the play thread's until Finished
+};
+
+// When each step of a play went out and when its note-ons were due.
+struct Played {
+    Clock::time_point start; // Play's mark
+    std::vector<Clock::time_point> sent;
+    std::vector<Clock::time_point> noteOnDue;
 };
 
 struct Figures {
@@ -59,7 +77,7 @@ struct Figures {
     double lastMs = 0;      // the last step against the grid as restarted
 };
 
-Figures PlayClick(int steps, int tempo, const TransportOptions& options) {
+Played PlayClick(int steps, int tempo, const TransportOptions& options) {
     Song song;
     for (int s = 0; s < steps; s += 2) {
         song.NoteGrid[0][s] = StartCell(60);
@@ -69,14 +87,14 @@ Figures PlayClick(int steps, int tempo, const TransportOptions& options) {
     song.InstGrid[0][steps - 1] = 167;
 
     PlayStartClock clock;
-    NullSink sink;
-    std::vector<Clock::time_point> sent;
-    sent.reserve(static_cast<std::size_t>(steps));
+    DueSink sink;
+    Played played;
+    played.sent.reserve(static_cast<std::size_t>(steps));
     std::mutex mutex;
     std::condition_variable done;
     bool finished = false;
     TransportCallbacks callbacks;
-    callbacks.StepSent = [&](int) { sent.push_back(Clock::now()); };
+    callbacks.StepSent = [&](int) { played.sent.push_back(Clock::now()); };
     callbacks.Finished = [&](const DrumStates&) {
         std::lock_guard lock(mutex);
         finished = true;
@@ -89,13 +107,18 @@ Figures PlayClick(int steps, int tempo, const TransportOptions& options) {
         std::unique_lock lock(mutex);
         done.wait(lock, [&] { return finished; });
     }
+    played.start = clock.start;
+    played.noteOnDue = std::move(sink.noteOnDue);
+    return played;
+}
 
-    const double stepMs = StepMsForTempo(tempo);
+Figures DriftOf(const Played& played, int tempo) {
+    const double stepMs = MsDouble(StepLength(tempo)).count();
     Figures f;
     double shift = 0;
-    for (std::size_t k = 0; k < sent.size(); ++k) {
+    for (std::size_t k = 0; k < played.sent.size(); ++k) {
         const double late =
-            MsDouble(sent[k] - clock.start).count() - static_cast<double>(k + 1) * stepMs;
+            MsDouble(played.sent[k] - played.start).count() - static_cast<double>(k + 1) * stepMs;
         // A step sent a whole step late or more starts the grid again from its send.
         if (late - shift >= stepMs) {
             ++f.restarts;
@@ -106,6 +129,21 @@ Figures PlayClick(int steps, int tempo, const TransportOptions& options) {
     }
     f.restartedMs = shift;
     return f;
+}
+
+// The span from the first step to the last, as sent and as due, against its exact length.
+void ReportExactTempo(int steps) {
+    for (const int tempo : {100, 97, 137}) {
+        const Played played = PlayClick(steps, tempo, TransportOptions{});
+        const double exactMs = (steps - 1) * 15000.0 / tempo; // worked out apart from the program
+        const double sentMs = MsDouble(played.sent.back() - played.sent.front()).count();
+        const double dueMs = MsDouble(played.noteOnDue.back() - played.noteOnDue.front()).count();
+        std::printf("tempo %d BPM, %d steps: span first to last step: exact %.3f ms, sent %.3f "
+                    "(%+.3f ms, heard at %.2f BPM), due %.3f (%+.3f ms)\n",
+                    tempo, steps, exactMs, sentMs, sentMs - exactMs, (steps - 1) * 15000.0 / sentMs,
+                    dueMs, dueMs - exactMs);
+        std::fflush(stdout);
+    }
 }
 
 double Percentile(std::vector<double> values, double fraction) {
@@ -154,8 +192,11 @@ int main(int argc, char** argv) {
             only = argv[i + 1];
         }
     }
-    std::printf("click song: %d steps at %d beats per minute (%d ms a step)\n", steps, tempo,
-                tolvane::StepMsForTempo(tempo));
+    if (only.empty() || ("," + only + ",").find(",tempo,") != std::string::npos) {
+        tolvane::ReportExactTempo(std::min(steps, 200));
+    }
+    std::printf("click song: %d steps at %d beats per minute (%.3f ms a step)\n", steps, tempo,
+                tolvane::MsDouble(tolvane::StepLength(tempo)).count());
     const tolvane::TransportOptions standard;
     const tolvane::TransportOptions noRealTime{true, true, false};
     const struct {
@@ -175,7 +216,8 @@ int main(int argc, char** argv) {
             continue;
         }
         const std::vector<pid_t> busy = tolvane::StartBusyProcesses(run.busy);
-        const tolvane::Figures f = tolvane::PlayClick(steps, tempo, run.options);
+        const tolvane::Figures f =
+            tolvane::DriftOf(tolvane::PlayClick(steps, tempo, run.options), tempo);
         tolvane::EndProcesses(busy);
         std::printf("drift %-46s last step %7.3f ms  median %6.3f  p99 %6.3f  restarts %d (%.1f "
                     "ms)\n",

@@ -156,7 +156,7 @@ Figures PlayOnce(int steps, int tempo, int repaintThreads, Load loadKind,
     Figures figures;
     double cpuAtStart = 0;
     Clock::time_point wallAtStart;
-    const auto stepTime = std::chrono::milliseconds(StepMsForTempo(tempo));
+    const std::chrono::nanoseconds stepTime = StepLength(tempo);
     std::mutex mutex;
     std::condition_variable finishedChanged;
     bool finished = false;
@@ -245,15 +245,15 @@ void ReportLoopDrift(int steps, int passes, int tempo) {
         song.NoteGrid[0][s] = StartCell(40 + s % 3);
     }
     MarkingClock clock;
-    StampingSink sink(clock);
-    const auto stepTime = std::chrono::milliseconds(StepMsForTempo(tempo));
+    StampingSink sink;
     std::vector<double> lateness;
     std::mutex mutex;
     std::condition_variable finishedChanged;
     bool finished = false;
     TransportCallbacks callbacks;
     callbacks.StepSent = [&](int) {
-        const auto due = clock.playMark + stepTime * static_cast<int>(lateness.size() + 1);
+        const auto due =
+            clock.playMark + LengthOfSteps(static_cast<long long>(lateness.size()) + 1, tempo);
         lateness.push_back(
             std::chrono::duration<double, std::milli>(sink.firstOfStep - due).count());
         sink.stepStarted = false;
@@ -298,8 +298,10 @@ int main(int argc, char** argv) {
             only = argv[i + 1];
         }
     }
-    std::printf("%d steps at %d beats per minute (%d ms a step), %u hardware threads\n", steps,
-                tempo, tolvane::StepMsForTempo(tempo), std::thread::hardware_concurrency());
+    std::printf("%d steps at %d beats per minute (%.3f ms a step), %u hardware threads\n", steps,
+                tempo,
+                std::chrono::duration<double, std::milli>(tolvane::StepLength(tempo)).count(),
+                std::thread::hardware_concurrency());
     using tolvane::TransportOptions;
     const TransportOptions standard;
     const TransportOptions noRealTime{true, true, false};

@@ -221,7 +221,7 @@ Figures Measure(const std::string& wav, std::size_t clicks) {
         std::fprintf(stderr, "%s: %zu onsets for %zu clicks\n", wav.c_str(), onsets.size(), clicks);
         std::exit(1);
     }
-    const double interval = 2 * StepMsForTempo(Tempo) / 1000.0;
+    const double interval = 2 * std::chrono::duration<double>(StepLength(Tempo)).count();
     std::vector<double> lateMs;
     for (std::size_t i = 0; i < onsets.size(); ++i) {
         lateMs.push_back(

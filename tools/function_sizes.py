@@ -24,6 +24,14 @@ NAMESPACE = re.compile(r"^\s*(?:inline\s+)?namespace\b")
 TYPE = re.compile(r"^\s*(?:template\s*<.*>\s*)?(class|struct|union|enum)\b")
 
 
+def in_number(text: str, i: int) -> bool:
+    """Whether position i lies inside a number literal: the token before it starts with a digit."""
+    j = i
+    while j > 0 and (text[j - 1].isalnum() or text[j - 1] in "_'"):
+        j -= 1
+    return j < i and text[j].isdigit()
+
+
 def strip_code(text: str) -> str:
     """Blanks out comments, string and character literals, keeping the line breaks."""
     out = []
@@ -44,6 +52,9 @@ def strip_code(text: str) -> str:
             j = n if end < 0 else end + len(match.group(1)) + 2
             out.append('""' + "\n" * text.count("\n", i, j))
             i = j
+        elif c == "'" and in_number(text, i):
+            out.append(c)  # a digit separator, as in 100'000
+            i += 1
         elif c in "\"'":
             j = i + 1
             while j < n and text[j] != c:

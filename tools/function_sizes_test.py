@@ -23,6 +23,9 @@ FILES = [
     ("src/test_support/fixtures.h", function("inline int LongFixture()", 61)),
     ("src/board/table.cpp", "const int Table[] = {\n" + "    1,\n" * 70 + "};\n"),
     ("src/board/big_test.cpp", function("TEST(BigTest, Short)", 10) * 61),
+    # A digit separator is not a character literal: what follows it is still read.
+    ("src/files/numbers.cpp",
+     "const int Big = 100'000;\nconst char C = u'x';\n" + function("int AfterSeparator()", 61)),
 ]
 
 
@@ -45,10 +48,10 @@ class FunctionSizesTest(unittest.TestCase):
     def test_lists_what_each_mode_holds_to_the_limits(self):
         cases = [
             # options, listed, not listed
-            ((), ["src/files/reader.cpp:1", "src/files/reader_test.cpp:1",
+            ((), ["src/files/reader.cpp:1", "src/files/numbers.cpp:3", "src/files/reader_test.cpp:1",
                   "src/test_support/fixtures.h:1", "610 lines  src/board/big_test.cpp  (file)"],
              ["reader.cpp:62", "table.cpp"]),
-            (("--skip-tests",), ["src/files/reader.cpp:1",
+            (("--skip-tests",), ["src/files/reader.cpp:1", "src/files/numbers.cpp:3",
                                  "610 lines  src/board/big_test.cpp  (file)"],
              ["reader_test.cpp", "fixtures.h", "reader.cpp:62", "table.cpp"]),
         ]

@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <optional>
 #include <thread>
 
 namespace tolvane {
@@ -48,6 +50,81 @@ bool IsSet(const std::atomic<bool>* flag) {
     return flag != nullptr && flag->load(std::memory_order_relaxed);
 }
 
+// The gain for the whole song from its peak.
+float GainFor(float peak, bool normalize) {
+    if (peak < SongRender::SilenceLevel) {
+        return 1.0F;
+    }
+    if (normalize) {
+        return static_cast<float>(std::pow(10.0, NormalizedPeakDbfs / 20.0) / peak);
+    }
+    return peak > 1.0F ? 1.0F / peak : 1.0F;
+}
+
+// What the steps of one export share.
+struct ExportRun {
+    const AudioExportOptions& Options;
+    const std::atomic<bool>* Cancel;
+    const AudioExportListener& Listener;
+    double RenderShare; // of the progress, the rest being the encoding's
+
+    bool Cancelled() const { return IsSet(Cancel); }
+    void Report(double done) const {
+        if (Listener.Progress) {
+            Listener.Progress(done);
+        }
+    }
+};
+
+// Renders the whole song into `scratch`, ready to be read from its start. Each step returns the
+// export's result when it ends the export, and nothing when the export goes on.
+std::optional<AudioExportResult> Render(const ExportRun& run, SongRender& render,
+                                        SampleScratch& scratch, SongRender::Result& rendered) {
+    rendered = render.Run(
+        [&scratch](const float* samples, int frames) { return scratch.Append(samples, frames); },
+        run.Cancel, [&run](double done) { run.Report(done * run.RenderShare); });
+    if (run.Cancelled()) {
+        return Cancelled();
+    }
+    if (rendered.Stopped || !scratch.Rewind()) {
+        return Failure(scratch.Error());
+    }
+    return std::nullopt;
+}
+
+// Encodes the `frames` frames kept in `scratch` into the file, each sample times `gain`.
+std::optional<AudioExportResult> Encode(const ExportRun& run, SampleScratch& scratch, int fd,
+                                        std::int64_t frames, float gain) {
+    AudioFileWriter writer(fd, run.Options.Format, run.Options.SampleRate);
+    std::vector<float> chunk(2 * static_cast<std::size_t>(EncodeChunkFrames));
+    std::int64_t encoded = 0;
+    while (writer.Ok() && encoded < frames) {
+        if (run.Cancelled()) {
+            return Cancelled();
+        }
+        const int read = scratch.Read(chunk.data(), EncodeChunkFrames);
+        if (read <= 0) {
+            return Failure(read < 0 ? scratch.Error()
+                                    : "the rendered audio ended early in its temporary file");
+        }
+        if (gain != 1.0F) {
+            std::for_each(chunk.begin(), chunk.begin() + 2 * read,
+                          [gain](float& sample) { sample *= gain; });
+        }
+        writer.Write(chunk.data(), read);
+        encoded += read;
+        run.Report(run.RenderShare + (1.0 - run.RenderShare) * static_cast<double>(encoded) /
+                                         static_cast<double>(frames));
+    }
+    if (!writer.Finish()) {
+        return Failure(writer.Error());
+    }
+    if (run.Cancelled()) {
+        return Cancelled();
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 AudioExportOptions BuiltInSynthOptions(AudioFormat format, int sampleRate) {
@@ -63,10 +140,20 @@ double LevelDbfs(double level) {
     return level > 0 ? 20.0 * std::log10(level) : -std::numeric_limits<double>::infinity();
 }
 
+std::string GainText(double gainDb) {
+    if (std::abs(gainDb) < 0.05) {
+        return "0.0 dB";
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%+.1f dB", gainDb);
+    return text;
+}
+
 AudioExportResult ExportAudio(const std::string& path, const Song& song, const TrackSet& hidden,
                               const AudioExportOptions& options, const std::atomic<bool>* cancel,
-                              const AudioExportProgress& progress) {
+                              const AudioExportListener& listener) {
     const auto started = std::chrono::steady_clock::now();
+    const ExportRun run{options, cancel, listener, RenderShare(options.Format)};
     // The target first: a file that cannot be written is reported before any work is done.
     ReplacingFile file(path);
     if (file.Descriptor() < 0) {
@@ -82,64 +169,26 @@ AudioExportResult ExportAudio(const std::string& path, const Song& song, const T
     if (!scratch.Ok()) {
         return Failure(scratch.Error());
     }
-
-    const double renderShare = RenderShare(options.Format);
-    const auto report = [&progress](double done) {
-        if (progress) {
-            progress(done);
-        }
-    };
     SongRender render(song, hidden, synth, options.SampleRate);
-    const SongRender::Result rendered = render.Run(
-        [&scratch](const float* samples, int frames) { return scratch.Append(samples, frames); },
-        cancel, [&](double done) { report(done * renderShare); });
-    if (IsSet(cancel)) {
-        return Cancelled();
+    SongRender::Result rendered;
+    if (auto ended = Render(run, render, scratch, rendered)) {
+        return *ended;
     }
-    if (rendered.Stopped || !scratch.Rewind()) {
-        return Failure(scratch.Error());
+    const float gain = GainFor(rendered.Peak, options.Normalize);
+    if (listener.Gain) {
+        listener.Gain(LevelDbfs(gain));
     }
-
-    // The whole song scaled alike, so that its loudest sample just reaches full scale.
-    const float scale = rendered.Peak > 1.0F ? 1.0F / rendered.Peak : 1.0F;
-    AudioFileWriter writer(file.Descriptor(), options.Format, options.SampleRate);
-    std::vector<float> chunk(2 * static_cast<std::size_t>(EncodeChunkFrames));
-    std::int64_t encoded = 0;
-    while (writer.Ok() && encoded < rendered.Frames) {
-        if (IsSet(cancel)) {
-            return Cancelled();
-        }
-        const int frames = scratch.Read(chunk.data(), EncodeChunkFrames);
-        if (frames <= 0) {
-            return Failure(frames < 0 ? scratch.Error()
-                                      : "the rendered audio ended early in its temporary file");
-        }
-        if (scale != 1.0F) {
-            for (float& sample : chunk) {
-                sample *= scale;
-            }
-        }
-        writer.Write(chunk.data(), frames);
-        encoded += frames;
-        report(renderShare + (1.0 - renderShare) * static_cast<double>(encoded) /
-                                 static_cast<double>(rendered.Frames));
+    if (auto ended = Encode(run, scratch, file.Descriptor(), rendered.Frames, gain)) {
+        return *ended;
     }
-    if (!writer.Finish()) {
-        return Failure(writer.Error());
-    }
-    if (IsSet(cancel)) {
-        return Cancelled();
-    }
-    const WriteResult committed = file.Commit();
-    if (!committed) {
+    if (const WriteResult committed = file.Commit(); !committed) {
         return Failure(committed.Error);
     }
-
     AudioExportResult result;
     result.Status = AudioExportResult::Outcome::Written;
     result.Seconds = static_cast<double>(rendered.Frames) / options.SampleRate;
-    result.PeakDbfs = LevelDbfs(rendered.Peak * scale);
-    result.ScaledDownDb = scale < 1.0F ? -LevelDbfs(scale) : 0.0;
+    result.PeakDbfs = LevelDbfs(rendered.Peak * gain);
+    result.GainDb = LevelDbfs(gain);
     result.ElapsedSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return result;

@@ -16,6 +16,7 @@ struct Arguments {
     std::string out;
     std::string song;
     int rate = 44100;
+    bool normalize = true;
 };
 
 std::optional<Arguments> Parse(const std::vector<std::string>& arguments, std::ostream& err) {
@@ -31,6 +32,8 @@ std::optional<Arguments> Parse(const std::vector<std::string>& arguments, std::o
                 return std::nullopt;
             }
             parsed.rate = std::stoi(arguments[++i]);
+        } else if (arguments[i] == "--no-normalize") {
+            parsed.normalize = false;
         } else {
             files.push_back(arguments[i]);
         }
@@ -38,7 +41,7 @@ std::optional<Arguments> Parse(const std::vector<std::string>& arguments, std::o
     if (files.size() != 2) {
         err << Program
             << "--export-audio wants OUT.wav, OUT.flac or OUT.ogg and SONG.mia "
-               "[--rate 44100|48000]\n";
+               "[--rate 44100|48000] [--no-normalize]\n";
         return std::nullopt;
     }
     parsed.out = files[0];
@@ -78,8 +81,9 @@ int RunAudioExportCommand(const std::vector<std::string>& arguments, std::ostrea
         err << Program << "cannot read " << parsed->song << ": " << loaded.error << '\n';
         return 1;
     }
-    const AudioExportResult result = ExportAudio(parsed->out, *loaded.song, TrackSet{},
-                                                 BuiltInSynthOptions(*format, parsed->rate));
+    AudioExportOptions options = BuiltInSynthOptions(*format, parsed->rate);
+    options.Normalize = parsed->normalize;
+    const AudioExportResult result = ExportAudio(parsed->out, *loaded.song, TrackSet{}, options);
     if (!result.Written()) {
         err << Program << (result.SynthesizerFailed ? "cannot render " : "cannot write ")
             << parsed->out << ": " << result.Error << '\n';
@@ -87,9 +91,10 @@ int RunAudioExportCommand(const std::vector<std::string>& arguments, std::ostrea
     }
     out << parsed->out << ": " << Duration(result.Seconds) << " at " << parsed->rate << " Hz, peak "
         << (std::isinf(result.PeakDbfs) ? std::string("silence")
-                                        : Fixed(result.PeakDbfs, 1) + " dBFS");
-    if (result.ScaledDownDb > 0) {
-        out << " (scaled down by " << Fixed(result.ScaledDownDb, 1) << " dB so that nothing clips)";
+                                        : Fixed(result.PeakDbfs, 1) + " dBFS")
+        << ", gain " << GainText(result.GainDb);
+    if (!parsed->normalize && result.GainDb < 0) {
+        out << " so that nothing clips";
     }
     const double speed = result.ElapsedSeconds > 0 ? result.Seconds / result.ElapsedSeconds : 0;
     out << ", rendered in " << Fixed(result.ElapsedSeconds, 2) << " s (" << Fixed(speed, 1)

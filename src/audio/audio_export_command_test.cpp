@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 
 namespace tolvane {
@@ -53,6 +54,23 @@ protected:
         ASSERT_TRUE(SaveProject(loudPath, loud));
     }
 
+    // The largest sample of a 16-bit file, in steps.
+    int Peak(const std::string& path) {
+        SF_INFO info{};
+        SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+        if (file == nullptr) {
+            return -1;
+        }
+        std::vector<short> samples(static_cast<std::size_t>(info.frames * info.channels));
+        sf_readf_short(file, samples.data(), info.frames);
+        sf_close(file);
+        int peak = 0;
+        for (const short sample : samples) {
+            peak = std::max(peak, std::abs(int{sample}));
+        }
+        return peak;
+    }
+
     SF_INFO Info(const std::string& path) {
         SF_INFO info{};
         if (SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info)) {
@@ -90,7 +108,8 @@ TEST_F(AudioExportCommandTest, WritesTheFileItsExtensionNamesAndSumsItUpInOneLin
         EXPECT_EQ(run.err, "") << c.file;
         EXPECT_THAT(run.out, MatchesRegex(".*out\\.[a-zA-Z]+: 0:0[0-9]\\.[0-9][0-9] at " +
                                           std::to_string(c.rate) +
-                                          " Hz, peak -[0-9.]+ dBFS, rendered in [0-9.]+ s "
+                                          " Hz, peak -1\\.0 dBFS, gain \\+[0-9.]+ dB, "
+                                          "rendered in [0-9.]+ s "
                                           "\\([0-9.]+ x real time\\)\n"))
             << c.file;
         const SF_INFO info = Info(folder / c.file);
@@ -101,12 +120,39 @@ TEST_F(AudioExportCommandTest, WritesTheFileItsExtensionNamesAndSumsItUpInOneLin
     }
 }
 
-TEST_F(AudioExportCommandTest, TheSummarySaysWhenTheSongWasScaledDown) {
-    const CommandRun run = Export({folder / "loud.wav", loudPath});
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_THAT(run.out, MatchesRegex(".*loud\\.wav: 0:0[0-9.]+ at 44100 Hz, peak -?0\\.0 dBFS "
-                                      "\\(scaled down by [0-9.]+ dB so that nothing clips\\), "
-                                      "rendered in .*\n"));
+// The number that follows `label` in `line`.
+double Figure(const std::string& line, const std::string& label) {
+    const std::size_t at = line.find(label);
+    return at == std::string::npos ? std::nan("") : std::stod(line.substr(at + label.size()));
+}
+
+// The gain printed is the one applied: the normalized file is the plain one that much louder.
+TEST_F(AudioExportCommandTest, TheSummarySaysTheGainAppliedAndNoNormalizeKeepsTheLevel) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string line; // after the file's name and length
+    };
+    const Case cases[] = {
+        {{folder / "song.wav", songPath}, "at 44100 Hz, peak -1\\.0 dBFS, gain \\+[0-9.]+ dB"},
+        {{folder / "plain.wav", songPath, "--no-normalize"},
+         "at 44100 Hz, peak -[0-9.]+ dBFS, gain 0\\.0 dB"},
+        {{"--no-normalize", folder / "loud.wav", loudPath},
+         "at 44100 Hz, peak -?0\\.0 dBFS, gain -[0-9.]+ dB so that nothing clips"},
+        {{folder / "loud-normalized.wav", loudPath},
+         "at 44100 Hz, peak -1\\.0 dBFS, gain -[0-9.]+ dB"},
+    };
+    std::vector<std::string> lines;
+    for (const Case& c : cases) {
+        const CommandRun run = Export(c.arguments);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_THAT(run.out, MatchesRegex(".*\\.wav: 0:0[0-9.]+ " + c.line + ", rendered in .*\n"));
+        lines.push_back(run.out);
+    }
+    const double gain = Figure(lines[0], "gain ");
+    EXPECT_NEAR(gain, -1.0 - Figure(lines[1], "peak "), 0.11) << "to -1 dBFS from the plain peak";
+    EXPECT_NEAR(Peak(folder / "song.wav"), 29204, 1) << "-1 dBFS in 16 bits";
+    EXPECT_NEAR(20 * std::log10(Peak(folder / "song.wav") / double(Peak(folder / "plain.wav"))),
+                gain, 0.05);
 }
 
 TEST_F(AudioExportCommandTest, ItsFailuresGiveOneLineAndTheirStatus) {
@@ -119,7 +165,7 @@ TEST_F(AudioExportCommandTest, ItsFailuresGiveOneLineAndTheirStatus) {
     };
     const std::string usage =
         "tolvane-corlune: --export-audio wants OUT.wav, OUT.flac or OUT.ogg and SONG.mia "
-        "[--rate 44100|48000]\n";
+        "[--rate 44100|48000] [--no-normalize]\n";
     const Case cases[] = {
         {{}, std::nullopt, 2, usage},
         {{folder / "out.wav"}, std::nullopt, 2, usage},

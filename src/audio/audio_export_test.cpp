@@ -4,7 +4,6 @@
 
 #include "audio/song_render.h"
 #include "midi/synth_settings.h"
-#include "playback/tempo.h"
 #include "test_support/note_fixtures.h"
 #include "test_support/scratch_folder.h"
 
@@ -167,7 +166,7 @@ Song TestSong(int tempo) {
 const TrackSet HiddenPiano = TrackSet{}.set(3);
 
 // Each case has a step whose due time falls on a block boundary exactly, whose note is the model
-// of the others: at 44.1 kHz and 100 ms a step, step 32 (4410 samples a step); at 48 kHz and 166 ms
+// of the others: at 44.1 kHz and 100 ms a step, step 32 (4410 samples a step); at 48 kHz and 150 ms
 // a step, every even step, and every odd one falls half way between two blocks.
 TEST_F(AudioExportTest, AWavFileHasItsRateAndLengthAndEveryNoteWithinHalfABlockOfItsStep) {
     struct Case {
@@ -175,7 +174,7 @@ TEST_F(AudioExportTest, AWavFileHasItsRateAndLengthAndEveryNoteWithinHalfABlockO
         int tempo;
         int modelStep;
     };
-    for (const Case& c : {Case{44100, 150, 32}, Case{48000, 97, 2}}) {
+    for (const Case& c : {Case{44100, 150, 32}, Case{48000, 100, 2}}) {
         SCOPED_TRACE(std::to_string(c.rate) + " Hz");
         const Song song = TestSong(c.tempo);
         const std::string path = folder / "song.wav";
@@ -189,8 +188,7 @@ TEST_F(AudioExportTest, AWavFileHasItsRateAndLengthAndEveryNoteWithinHalfABlockO
         EXPECT_EQ(audio.Channels, 2);
 
         // The last step, the final wait, and a tail that ends with audible sound.
-        const int stepMs = StepMsForTempo(c.tempo);
-        const auto due = [&](int step) { return step * stepMs * c.rate / 1000.0; };
+        const auto due = [&](int step) { return step * 15.0 * c.rate / c.tempo; };
         const double endOfPlay = due(BassDrumStep + 1);
         EXPECT_GT(static_cast<double>(audio.Frames()), endOfPlay + 0.1 * c.rate);
         EXPECT_LE(static_cast<double>(audio.Frames()), endOfPlay + 5.0 * c.rate + Block);
@@ -208,11 +206,15 @@ TEST_F(AudioExportTest, AWavFileHasItsRateAndLengthAndEveryNoteWithinHalfABlockO
                 << "step " << s << " due at frame " << due(s) << " sounds from " << onset;
         }
         // The piano would be as loud as the claves; what is left there is their fading reverb.
+        // (Levels of the synthesizer's own output, scaled as the song was.)
+        const double gain = std::pow(10.0, result.GainDb / 20.0);
         for (const int s : HiddenPianoSteps) {
-            EXPECT_LT(Rms(audio, due(s), 50), 0.001) << "the hidden track's note at step " << s;
+            EXPECT_LT(Rms(audio, due(s), 50), 0.001 * gain)
+                << "the hidden track's note at step " << s;
         }
-        EXPECT_LT(Rms(audio, due(BassDrumStep), -50), 0.001);
-        EXPECT_GT(Rms(audio, due(BassDrumStep), 50), 0.01) << "the percussion sound on its own";
+        EXPECT_LT(Rms(audio, due(BassDrumStep), -50), 0.001 * gain);
+        EXPECT_GT(Rms(audio, due(BassDrumStep), 50), 0.01 * gain)
+            << "the percussion sound on its own";
     }
 }
 
@@ -255,16 +257,27 @@ TEST_F(AudioExportTest, FlacAndOggFilesReadBack) {
 }
 
 // The same high saw-wave note on all eight channels at once adds up to more than full scale.
-TEST_F(AudioExportTest, ASongTooLoudForFullScaleIsScaledDownWholeSoThatNothingClips) {
+Song LoudSong() {
     Song song;
     song.Tempo = 120;
     for (int t = 0; t < TrackCount; ++t) {
         PutNote(song, t, 90, 0, 3, 81);
         PutNote(song, t, 90, 8, 9, 81);
     }
-    const AudioExportResult result = ExportAudio(folder / "loud.wav", song, {}, Options());
+    return song;
+}
+
+AudioExportOptions Unnormalized() {
+    AudioExportOptions options = Options();
+    options.Normalize = false;
+    return options;
+}
+
+TEST_F(AudioExportTest, UnnormalizedASongTooLoudForFullScaleIsScaledDownWholeSoThatNothingClips) {
+    const AudioExportResult result =
+        ExportAudio(folder / "loud.wav", LoudSong(), {}, Unnormalized());
     ASSERT_TRUE(result.Written()) << result.Error;
-    EXPECT_GT(result.ScaledDownDb, 1.0);
+    EXPECT_LT(result.GainDb, -1.0);
     EXPECT_NEAR(result.PeakDbfs, 0.0, 0.01);
     const Audio audio = ReadAudio(folder / "loud.wav");
     ASSERT_TRUE(audio.Read);
@@ -278,10 +291,77 @@ TEST_F(AudioExportTest, ASongTooLoudForFullScaleIsScaledDownWholeSoThatNothingCl
     // A quiet song keeps its level.
     Song quiet;
     PutNote(quiet, 0, 60, 0, 3, 0);
-    const AudioExportResult kept = ExportAudio(folder / "quiet.wav", quiet, {}, Options());
+    const AudioExportResult kept = ExportAudio(folder / "quiet.wav", quiet, {}, Unnormalized());
     ASSERT_TRUE(kept.Written()) << kept.Error;
-    EXPECT_EQ(kept.ScaledDownDb, 0.0);
+    EXPECT_EQ(kept.GainDb, 0.0);
     EXPECT_LT(kept.PeakDbfs, -3.0);
+}
+
+// A small song of a melody, a bass and drums, quiet as the synthesizer renders it.
+Song SmallSong() {
+    Song song;
+    song.Tempo = 240;
+    for (int s = 0; s < 16; s += 2) {
+        PutNote(song, 0, 60 + (s % 5), s, s + 1, 0);
+    }
+    for (int s = 0; s < 16; s += 4) {
+        PutNote(song, 1, 84, s, s + 3, 33);
+        PutNote(song, 2, 60, s, s, 128);
+    }
+    return song;
+}
+
+double PeakDbfsOf(const Audio& audio) {
+    return 20.0 * std::log10(static_cast<double>(audio.Peak()));
+}
+
+// Each song exported normalized and not: the normalized file is the other one times the gain
+// reported, sample by sample (to within the rounding to 16 bits of both), and its peak is 1 dB
+// below full scale.
+TEST_F(AudioExportTest, ByDefaultTheWholeSongIsScaledSoThatItsPeakIsOneDecibelBelowFullScale) {
+    struct Case {
+        const char* name;
+        Song song;
+        double minGainDb;
+        double maxGainDb;
+    };
+    const Case cases[] = {
+        {"quiet", SmallSong(), 6.0, 30.0},
+        {"too loud", LoudSong(), -20.0, -1.5},
+        {"silent", Song(), 0.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        double heardGainDb = std::nan("");
+        const AudioExportResult normalized =
+            ExportAudio(folder / "normalized.wav", c.song, {}, Options(), nullptr,
+                        {{}, [&heardGainDb](double gainDb) { heardGainDb = gainDb; }});
+        ASSERT_TRUE(normalized.Written()) << normalized.Error;
+        EXPECT_EQ(heardGainDb, normalized.GainDb) << "the gain is told before the encoding";
+        EXPECT_GE(normalized.GainDb, c.minGainDb);
+        EXPECT_LE(normalized.GainDb, c.maxGainDb);
+        const AudioExportResult unnormalized =
+            ExportAudio(folder / "plain.wav", c.song, {}, Unnormalized());
+        ASSERT_TRUE(unnormalized.Written()) << unnormalized.Error;
+        const Audio audio = ReadAudio(folder / "normalized.wav");
+        const Audio plain = ReadAudio(folder / "plain.wav");
+        ASSERT_TRUE(audio.Read && plain.Read);
+        ASSERT_EQ(audio.Samples.size(), plain.Samples.size());
+        if (c.maxGainDb == 0) {
+            EXPECT_EQ(audio.Peak(), 0.0F);
+            EXPECT_LT(normalized.PeakDbfs, -90.0);
+            continue;
+        }
+        EXPECT_NEAR(PeakDbfsOf(audio), -1.0, 0.01);
+        EXPECT_NEAR(normalized.PeakDbfs, -1.0, 0.001);
+        // The plain file of the loud song was scaled down to full scale itself.
+        const double scale = std::pow(10.0, (normalized.GainDb - unnormalized.GainDb) / 20.0);
+        double worst = 0;
+        for (std::size_t i = 0; i < audio.Samples.size(); ++i) {
+            worst = std::max(worst, std::abs(audio.Samples[i] - scale * plain.Samples[i]));
+        }
+        EXPECT_LE(worst * 32768, 1.0 + scale) << "16-bit steps away from the plain file scaled";
+    }
 }
 
 // Runs `body` with the real and effective user "nobody", as root may write any file; the saved
@@ -362,14 +442,14 @@ TEST_F(AudioExportTest, AFailedOrCancelledExportLeavesTheOldFileAndNoOtherFile) 
          [&](const std::string& path) {
              std::atomic<bool> cancel{false};
              return Report(ExportAudio(path, song, HiddenPiano, Options(), &cancel,
-                                       [&cancel](double done) { cancel = done > 0.3; }));
+                                       {[&cancel](double done) { cancel = done > 0.3; }, {}}));
          },
          "cancelled"},
         {"a cancel while encoding", folder / "old.wav",
          [&](const std::string& path) {
              std::atomic<bool> cancel{false};
              return Report(ExportAudio(path, song, HiddenPiano, Options(AudioFormat::Ogg), &cancel,
-                                       [&cancel](double done) { cancel = done > 0.8; }));
+                                       {[&cancel](double done) { cancel = done > 0.8; }, {}}));
          },
          "cancelled"},
     };

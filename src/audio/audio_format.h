@@ -20,6 +20,7 @@ std::optional<AudioFormat> AudioFormatOfPath(std::string_view path);
 struct AudioTarget {
     std::string Path;
     AudioFormat Format = AudioFormat::Wav;
+    bool Normalize = true; // see AudioExportOptions
     bool operator==(const AudioTarget&) const = default;
 };
 

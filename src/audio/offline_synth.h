@@ -1,8 +1,8 @@
 #pragma once
 
 #include "midi/short_message.h"
+#include "midi/synth_engine.h"
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,11 +20,11 @@ public:
 };
 
 // FluidSynth without an audio driver, for rendering as fast as the machine allows: the built-in
-// synthesizer's settings and soundfont at a sample rate of the caller's choice.
+// synthesizer's soundfont at a sample rate of the caller's choice.
 //
-// FluidSynth computes its output in blocks of BlockFrames frames and applies the messages sent to
-// it at the start of the next block it computes. Rendering whole blocks only therefore puts each
-// message exactly on the block boundary where rendering stopped.
+// The messages sent are applied, in order, at the start of the next block of BlockFrames frames
+// that Render computes, through the same block loop as the live synthesizer's. Rendering whole
+// blocks only therefore puts each message exactly on the block boundary where rendering stopped.
 class OfflineSynth final : public BlockSynth {
 public:
     static constexpr int BlockFrames = 64;
@@ -32,14 +32,13 @@ public:
     // Loads the first of `soundFonts` that exists. `cpuCores` above 1 lets FluidSynth compute its
     // voices on that many threads.
     OfflineSynth(const std::vector<std::string>& soundFonts, int sampleRate, int cpuCores);
-    ~OfflineSynth() override;
     OfflineSynth(const OfflineSynth&) = delete;
     OfflineSynth& operator=(const OfflineSynth&) = delete;
 
     // Whether the synthesizer is ready to play; otherwise Error() says why in a sentence.
     bool Ready() const { return error_.empty(); }
     const std::string& Error() const { return error_; }
-    const std::string& SoundFont() const { return soundFont_; }
+    const std::string& SoundFont() const { return engine_.SoundFont(); }
     int SampleRate() const { return sampleRate_; }
 
     // Plays a note-on, note-off, controller or program change at the next block.
@@ -49,11 +48,10 @@ public:
     int ActiveVoices() const override;
 
 private:
-    struct Fluid;
-    std::unique_ptr<Fluid> fluid_;
+    SynthEngine engine_;
     int sampleRate_;
-    std::string soundFont_;
     std::string error_;
+    std::vector<ShortMessage> due_; // sent since the last block began
 };
 
 } // namespace tolvane

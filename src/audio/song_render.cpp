@@ -26,19 +26,20 @@ float PeakOf(const float* samples, int frames) {
 } // namespace
 
 SongRender::SongRender(const Song& song, const TrackSet& hidden, BlockSynth& synth, int sampleRate)
-    : song_(song), hidden_(hidden), synth_(synth), sampleRate_(sampleRate),
-      stepMs_(StepMsForTempo(song.Tempo)), songEnd_(FindSongEnd(song, hidden)) {}
+    : song_(song), hidden_(hidden), synth_(synth), sampleRate_(sampleRate), tempo_(song.Tempo),
+      songEnd_(FindSongEnd(song, hidden)) {}
 
-std::int64_t SongRender::StepFrame(int step, int stepMs, int sampleRate) {
-    // The due sample is step x stepMs x sampleRate / 1000; the nearest block boundary is that
-    // divided by the block size and rounded, halves up, in whole numbers.
-    const std::int64_t scaledDue = std::int64_t{step} * stepMs * sampleRate;
-    const std::int64_t perBlock = std::int64_t{1000} * Block;
+std::int64_t SongRender::StepFrame(int step, int tempo, int sampleRate) {
+    // The due sample is the due time in nanoseconds x sampleRate / 10^9 (within 0.5 ns of the
+    // exact time, a ten-thousandth of a sample); the nearest block boundary is that divided by the
+    // block size and rounded, halves up, in whole numbers.
+    const std::int64_t scaledDue = LengthOfSteps(step, tempo).count() * sampleRate;
+    const std::int64_t perBlock = std::int64_t{1000 * 1000 * 1000} * Block;
     return (2 * scaledDue + perBlock) / (2 * perBlock) * Block;
 }
 
 std::int64_t SongRender::EndOfPlayFrame() const {
-    return StepFrame(songEnd_ + 1, stepMs_, sampleRate_);
+    return StepFrame(songEnd_ + 1, tempo_, sampleRate_);
 }
 
 bool SongRender::Stopping() const {
@@ -139,7 +140,7 @@ SongRender::Result SongRender::Run(const FrameSink& sink, const std::atomic<bool
     StepSequencer sequencer(song_, hidden_, sender);
     sequencer.Start(0);
     for (;;) {
-        if (!RenderTo(StepFrame(sequencer.PlayStep(), stepMs_, sampleRate_))) {
+        if (!RenderTo(StepFrame(sequencer.PlayStep(), tempo_, sampleRate_))) {
             return result_;
         }
         sequencer.SendStep();

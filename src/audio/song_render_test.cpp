@@ -69,7 +69,7 @@ Rendered RenderWith(const Song& song, const TrackSet& hidden, BlockSynth& synth,
 }
 
 struct Timed {
-    long long Ms;
+    std::chrono::nanoseconds Time;
     ShortMessage Message;
 };
 
@@ -81,7 +81,7 @@ std::vector<Timed> PlayLive(const Song& song, const TrackSet& hidden) {
     public:
         Sink(FakePlayClock& clock, std::vector<Timed>& sent) : clock_(clock), sent_(sent) {}
         void SendShortMessage(ShortMessage message) override {
-            sent_.push_back({clock_.NowMs(), message});
+            sent_.push_back({clock_.Now() - PlayClock::TimePoint{}, message});
         }
 
     private:
@@ -125,19 +125,52 @@ Song VariedSong(int tempo) {
 TEST(SongRenderTest, EveryStepLiesOnTheBlockBoundaryNearestItsDueTime) {
     for (const int rate : {44100, 48000}) {
         for (int tempo = MinTempo; tempo <= MaxTempo; ++tempo) {
-            const int stepMs = StepMsForTempo(tempo);
             for (int step = 0; step <= StepCount; ++step) {
-                const double due = static_cast<double>(step) * stepMs * rate / 1000.0;
-                const std::int64_t frame = SongRender::StepFrame(step, stepMs, rate);
+                const double due = static_cast<double>(step) * 15.0 * rate / tempo;
+                const std::int64_t frame = SongRender::StepFrame(step, tempo, rate);
                 ASSERT_EQ(frame % Block, 0);
                 ASSERT_LE(std::abs(static_cast<double>(frame) - due), Block / 2.0)
-                    << "step " << step << " at " << stepMs << " ms, " << rate << " Hz";
+                    << "step " << step << " at " << tempo << " beats per minute, " << rate << " Hz";
             }
         }
     }
-    EXPECT_EQ(SongRender::StepFrame(1, 125, 44100), 5504);  // 5512.5 samples: 86.1 blocks
-    EXPECT_EQ(SongRender::StepFrame(3, 50, 44100), 6592);   // 6615 samples: 103.4 blocks
-    EXPECT_EQ(SongRender::StepFrame(7, 166, 48000), 55808); // 55776 samples: 871.5 blocks
+    EXPECT_EQ(SongRender::StepFrame(1, 120, 44100), 5504); // 5512.5 samples: 86.1 blocks
+    EXPECT_EQ(SongRender::StepFrame(3, 300, 44100), 6592); // 6615 samples: 103.4 blocks
+    EXPECT_EQ(SongRender::StepFrame(1, 100, 48000), 7232); // 7200 samples: 112.5 blocks, up
+    EXPECT_EQ(SongRender::StepFrame(7, 97, 48000), 51968); // 51958.8 samples: 811.86 blocks
+}
+
+// A song of 200 single notes: each sounds on the block boundary nearest its exact time, step
+// x 15000 / tempo ms, and the first to the last span 199 steps to within a block.
+TEST(SongRenderTest, TwoHundredStepsSpanTheirExactLengthToWithinABlock) {
+    constexpr int Steps = 200;
+    for (const int tempo : {100, 97, 137}) {
+        Song song;
+        song.Tempo = static_cast<std::int16_t>(tempo);
+        for (int s = 0; s < Steps; ++s) {
+            PutNote(song, 0, 60 + s % 2, s, s, 0);
+        }
+        for (const int rate : {44100, 48000}) {
+            SCOPED_TRACE("tempo " + std::to_string(tempo) + ", " + std::to_string(rate) + " Hz");
+            RecordingSynth synth;
+            RenderWith(song, {}, synth, rate);
+            std::vector<std::int64_t> noteOns;
+            for (const Sent& sent : synth.sent) {
+                if ((StatusOf(sent.Message) & 0xF0) == 0x90) {
+                    noteOns.push_back(sent.Frame);
+                }
+            }
+            ASSERT_EQ(noteOns.size(), static_cast<std::size_t>(Steps));
+            const double stepFrames = 15.0 * rate / tempo;
+            for (int s = 0; s < Steps; ++s) {
+                ASSERT_LE(std::abs(static_cast<double>(noteOns[s]) - s * stepFrames), Block / 2.0)
+                    << "step " << s;
+            }
+            const auto span = static_cast<double>(noteOns.back() - noteOns.front());
+            EXPECT_LE(std::abs(span - (Steps - 1) * stepFrames), Block)
+                << "heard at " << (Steps - 1) * 15.0 * rate / span << " beats per minute";
+        }
+    }
 }
 
 TEST(SongRenderTest, SendsTheMessagesOfLivePlayAtTheirLiveTimes) {
@@ -160,15 +193,16 @@ TEST(SongRenderTest, SendsTheMessagesOfLivePlayAtTheirLiveTimes) {
         SCOPED_TRACE("tempo " + std::to_string(c.tempo) + ", " + std::to_string(c.rate) + " Hz");
 
         ASSERT_EQ(synth.sent.size(), live.size());
-        // Live play sends step s StepMs after Play, and the render sends it at s x StepMs: the
-        // render counts from one step later.
-        const int stepMs = StepMsForTempo(c.tempo);
+        // Live play sends step s one step after Play, and the render sends it s steps after its
+        // start: the render counts from one step later.
         for (std::size_t i = 0; i < live.size(); ++i) {
             EXPECT_EQ(ShortMessageHex(synth.sent[i].Message), ShortMessageHex(live[i].Message))
                 << "message " << i;
-            const double due = static_cast<double>(live[i].Ms - stepMs) * c.rate / 1000.0;
-            EXPECT_LE(std::abs(static_cast<double>(synth.sent[i].Frame) - due), Block / 2.0)
-                << "message " << i << " at " << live[i].Ms << " ms live";
+            const double seconds =
+                std::chrono::duration<double>(live[i].Time - StepLength(c.tempo)).count();
+            EXPECT_LE(std::abs(static_cast<double>(synth.sent[i].Frame) - seconds * c.rate),
+                      Block / 2.0)
+                << "message " << i << " at " << seconds << " s live";
             EXPECT_EQ(synth.sent[i].Frame % Block, 0) << "message " << i;
         }
         SongRender render(song, c.hidden, synth, c.rate);

@@ -15,7 +15,7 @@ bool SongDocument::Change(std::string_view label, const std::function<void(Song&
     if (!history_.Record(before, song_, std::string(label))) {
         return false;
     }
-    unsaved_ = true;
+    unsaved_ = Modified();
     Announce();
     return true;
 }
@@ -33,7 +33,7 @@ bool SongDocument::EndGesture(std::string_view label) {
     if (!history_.Record(before, song_, std::string(label))) {
         return false;
     }
-    unsaved_ = true;
+    unsaved_ = Modified();
     Announce();
     return true;
 }
@@ -52,7 +52,7 @@ bool SongDocument::TakeFromHistory(std::optional<Song> song) {
         return false;
     }
     song_ = std::move(*song);
-    unsaved_ = true;
+    unsaved_ = Modified();
     Announce();
     return true;
 }
@@ -102,7 +102,11 @@ WriteResult SongDocument::ExportMidi(const std::string& path, const TrackSet& hi
     return tolvane::ExportMidi(path, song_, hidden);
 }
 
+// A gesture under way counts too: what it changed is not saved either.
 void SongDocument::Replace(const Song& song, std::string path, bool unsaved) {
+    if (Modified() && replaceListener_) {
+        replaceListener_(song_);
+    }
     song_ = song;
     path_ = std::move(path);
     unsaved_ = unsaved;

@@ -30,6 +30,12 @@ public:
     // Called after every change of the song or of its state.
     void SetListener(Listener listener) { listener_ = std::move(listener); }
 
+    // Called with the song on screen just before a new, opened, recovered or imported song takes
+    // its place, when that song differs from what a save holds: the last moment it can be kept.
+    // A file that is refused replaces nothing and calls nothing.
+    using ReplaceListener = std::function<void(const Song& outgoing)>;
+    void SetReplaceListener(ReplaceListener listener) { replaceListener_ = std::move(listener); }
+
     const Song& Current() const { return song_; }
     const SongHistory& History() const { return history_; }
 
@@ -37,7 +43,9 @@ public:
     const std::string& Path() const { return path_; }
     bool Untitled() const { return path_.empty(); }
 
-    // The song holds changes that no save holds, so a copy of it is worth keeping.
+    // The song holds changes that no save holds, so a copy of it is worth keeping. It follows
+    // Modified as each change, gesture, Undo or Redo is recorded: undoing back to the saved song
+    // leaves nothing unsaved.
     bool Unsaved() const { return unsaved_; }
 
     // The song differs from what was last saved or opened: a new song counts as saved empty, a
@@ -103,6 +111,7 @@ private:
     bool unsaved_ = false;
     std::optional<Song> gestureStart_;
     Listener listener_;
+    ReplaceListener replaceListener_;
     std::optional<Song> saved_ = Song{}; // as last saved or opened; none for a recovered copy
     int checkpoints_ = 0;
 };

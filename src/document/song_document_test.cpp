@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace tolvane {
 namespace {
@@ -183,7 +184,7 @@ TEST_F(SongDocumentTest, AFileWithoutTempoKeepsTheCurrentTempo) {
 }
 
 // Modified follows the song's difference from what was saved or opened, whatever the history did
-// in between; each save, open, new song or recovery is a checkpoint.
+// in between, and so does Unsaved; each save, open, new song or recovery is a checkpoint.
 TEST_F(SongDocumentTest, ModifiedComparesWithTheSongAsLastSavedOrOpened) {
     const std::string path = folder / "song.mia";
     const std::string copy = folder / "copy.mia";
@@ -214,7 +215,48 @@ TEST_F(SongDocumentTest, ModifiedComparesWithTheSongAsLastSavedOrOpened) {
     for (const auto& step : steps) {
         step.act();
         EXPECT_EQ(document.Modified(), step.modified) << step.what;
+        EXPECT_EQ(document.Unsaved(), step.modified) << step.what;
         EXPECT_EQ(document.Checkpoints(), step.checkpoints) << step.what;
+    }
+}
+
+// Whatever takes the place of a song that differs from its save hands that song over first; a
+// refused file hands over nothing.
+TEST_F(SongDocumentTest, ASongWithUnsavedChangesIsHandedOverBeforeItIsReplaced) {
+    const std::string path = folder / "song.mia";
+    Song saved;
+    PutNote(saved, 1, 30, 0, 3, 0);
+    ASSERT_TRUE(SaveProject(path, saved));
+    ASSERT_TRUE(ExportMidi(folder / "song.mid", saved, TrackSet{}));
+    WriteBytes(folder / "broken.mia", "1,2\r\n");
+    const struct {
+        const char* what;
+        std::function<bool()> replace; // whether the song was replaced
+    } replacements[] = {
+        {"new", [this] { return (document.New(), true); }},
+        {"open", [&] { return document.Open(path).song.has_value(); }},
+        {"recover", [&] { return document.Recover(path).song.has_value(); }},
+        {"import", [&] { return document.ImportMidi(folder / "song.mid").song.has_value(); }},
+        {"a refused file", [&] { return document.Open(folder / "broken.mia").song.has_value(); }},
+    };
+    std::vector<Song> handedOver;
+    document.SetReplaceListener([&](const Song& outgoing) { handedOver.push_back(outgoing); });
+    for (const auto& r : replacements) {
+        SCOPED_TRACE(r.what);
+        ASSERT_TRUE(document.Open(path).song);
+        DrawNote(7);
+        const Song unsaved = document.Current();
+        handedOver.clear();
+        const bool replaced = r.replace();
+        EXPECT_EQ(handedOver, replaced ? std::vector<Song>{unsaved} : std::vector<Song>{});
+
+        // Undone back to its save, or just opened, the song has nothing to hand over.
+        ASSERT_TRUE(document.Open(path).song);
+        DrawNote(7);
+        ASSERT_TRUE(document.Undo());
+        handedOver.clear();
+        r.replace();
+        EXPECT_TRUE(handedOver.empty());
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "midi/block_timing.h"
 #include "midi/midi_port.h"
+#include "midi/synth_engine.h"
 #include "midi/synth_settings.h"
 
 #include <atomic>
@@ -86,19 +87,17 @@ private:
     void CloseAudioOutput();
     void LoadSoundFont();
     void SendLoaded(ShortMessage message, std::optional<std::chrono::steady_clock::time_point> due);
-    void Dispatch(ShortMessage message);
 
     // The rendering side: renders `frames` frames through render(offset, count) in pieces that
     // keep to the synthesizer's blocks, applying the messages due before each block.
     template <typename RenderPiece> void RenderInBlocks(int frames, RenderPiece render);
-    void StartBlock();
+    int StartBlock(std::int64_t block);
     static int RenderForDriver(void* data, int len, int nfx, float* fx[], int nout, float* out[]);
     void WriteFile();
 
     const SynthSettings settings_;
-    std::unique_ptr<Fluid> fluid_;
-    std::string soundFont_;
-    int blockFrames_ = 64;
+    SynthEngine engine_;
+    std::unique_ptr<Fluid> fluid_; // the audio output
 
     // FluidSynth's output holds memory nobody wrote until a soundfont is loaded (noise at full
     // scale, where that memory held other data): the output is silence until then.
@@ -108,8 +107,6 @@ private:
     DueQueue queue_;
     std::atomic<bool> restartStream_{true}; // the output (re)opened: the anchor starts afresh
     std::optional<StreamAnchor> anchor_;
-    std::int64_t block_ = 0;
-    int blockOffset_ = 0; // frames of the block under way rendered so far; 0 between blocks
 
     // The file output's thread.
     std::thread fileWriter_;

@@ -12,16 +12,16 @@ namespace {
 
 const QString ExeSuffix = QStringLiteral(".exe");
 
+} // namespace
+
 // The names a companion may carry here: as given, then without a trailing ".exe".
-QStringList CandidateNames(const QString& fileName) {
+QStringList Launcher::NamesLookedFor(const QString& fileName) {
     QStringList names{fileName};
     if (fileName.endsWith(ExeSuffix, Qt::CaseInsensitive) && fileName.size() > ExeSuffix.size()) {
         names << fileName.left(fileName.size() - ExeSuffix.size());
     }
     return names;
 }
-
-} // namespace
 
 Launcher::Launcher(QString programDir, QString pathVariable) {
     if (!programDir.isEmpty()) {
@@ -50,7 +50,7 @@ QString Launcher::Find(const QString& fileName) const {
         fileName.contains(QDir::separator())) {
         return {};
     }
-    const QStringList names = CandidateNames(fileName);
+    const QStringList names = NamesLookedFor(fileName);
     for (const QString& folder : folders_) {
         const QDir dir(folder);
         for (const QString& name : names) {

@@ -30,6 +30,10 @@ public:
     // True for an existing regular file (links followed) that this user may execute.
     static bool IsExecutableFile(const QString& path);
 
+    // The names looked for in each folder for `fileName`, in order: as given, then without a
+    // trailing ".exe".
+    static QStringList NamesLookedFor(const QString& fileName);
+
 private:
     QStringList folders_; // in search order
 };

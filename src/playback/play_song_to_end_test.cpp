@@ -2,11 +2,14 @@
 
 #include "test_support/fake_play_clock.h"
 #include "test_support/note_fixtures.h"
+#include "test_support/recording_port.h"
 #include "test_support/timed_recorder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <vector>
 
 namespace tolvane {
@@ -49,6 +52,41 @@ TEST(PlaySongToEndTest, ALoopPlaysItsRangeAsOftenAsAskedAndEndsAsAPlay) {
                             "700: 80 3C 00", "700: B1 00 00", "700: B1 20 00", "700: C1 05",
                             "700: 91 43 7F", "800: 99 2F 7F",   // steps 3 to 5
                             "900: 81 43 00", "900: 89 2F 00")); // the end
+}
+
+// The real path of --play: the real clock and a thread that really sleeps. At 97 beats per minute a
+// step lasts 154.64 ms; a whole-millisecond step of 166 ms (90.4 beats per minute) would make 19
+// steps 216 ms longer. The bounds leave room for a busy machine's late wake-ups.
+TEST(PlaySongToEndTest, TwentyStepsAt97BeatsPerMinuteLastTheirExactLengthOnTheRealClock) {
+    constexpr int Steps = 20;
+    constexpr double StepMs = 15000.0 / 97;
+    Song song;
+    song.Tempo = 97;
+    for (int s = 0; s < Steps; ++s) {
+        PutNote(song, 0, 60 + s % 2, s, s, 0);
+    }
+    RecordingPort port;
+    std::atomic<bool> stopRequested{false};
+    EXPECT_EQ(PlaySongToEnd(song, port, stopRequested), 0);
+
+    std::vector<double> noteOnMs;
+    for (const RecordingPort::Event& event : port.Events()) {
+        if (event.Kind == RecordingPort::EventKind::Message &&
+            (StatusOf(event.Message) & 0xF0) == 0x90) {
+            noteOnMs.push_back(
+                std::chrono::duration<double, std::milli>(event.Time.time_since_epoch()).count());
+        }
+    }
+    ASSERT_EQ(noteOnMs.size(), static_cast<std::size_t>(Steps));
+    const double span = noteOnMs.back() - noteOnMs.front();
+    EXPECT_NEAR(span, (Steps - 1) * StepMs, 50.0)
+        << "heard at " << (Steps - 1) * 15000.0 / span << " beats per minute";
+    std::vector<double> intervals;
+    for (std::size_t i = 1; i < noteOnMs.size(); ++i) {
+        intervals.push_back(noteOnMs[i] - noteOnMs[i - 1]);
+    }
+    std::nth_element(intervals.begin(), intervals.begin() + intervals.size() / 2, intervals.end());
+    EXPECT_NEAR(intervals[intervals.size() / 2], StepMs, 3.0) << "the median step";
 }
 
 // A stop request (Ctrl+C) during play: the long note is ended and the later note never starts.

@@ -55,7 +55,8 @@ std::vector<double> PlayClicks(bool timed) {
         const std::vector<float> piece = synth.Render(Period);
         audio.insert(audio.end(), piece.begin(), piece.end());
     };
-    const double seconds = (2 * Clicks + 2) * StepMsForTempo(Tempo) / 1000.0;
+    const double stepSeconds = std::chrono::duration<double>(StepLength(Tempo)).count();
+    const double seconds = (2 * Clicks + 2) * stepSeconds;
     for (int k = 0; k * Period < seconds * rate; ++k) {
         clock.At(std::chrono::nanoseconds(static_cast<long long>(k * Period * 1e9 / rate)), render);
     }
@@ -89,7 +90,7 @@ std::vector<double> PlayClicks(bool timed) {
     EXPECT_EQ(onsets.size(), static_cast<std::size_t>(Clicks));
     std::vector<double> offsets;
     for (std::size_t i = 0; i < onsets.size(); ++i) {
-        const double due = static_cast<double>(2 * i + 1) * StepMsForTempo(Tempo) / 1000.0;
+        const double due = static_cast<double>(2 * i + 1) * stepSeconds;
         offsets.push_back(static_cast<double>(onsets[i]) - due * rate);
     }
     const double least = *std::min_element(offsets.begin(), offsets.end());

@@ -6,12 +6,18 @@
 
 namespace tolvane {
 
-int StepMsForTempo(int tempo) {
-    const int clamped = std::clamp(tempo, MinTempo, MaxTempo);
-    // tempo / 15 rounded to the nearest integer; with an odd divisor no integer tempo falls on a
-    // half, so the rounding of halves never comes into play.
-    const int units = (clamped + 7) / 15;
-    return 1000 / units;
+namespace {
+// A step at 1 beat per minute, in nanoseconds: 15 seconds.
+constexpr long long StepAtOneBeatPerMinute = 15LL * 1000 * 1000 * 1000;
+} // namespace
+
+std::chrono::nanoseconds LengthOfSteps(long long steps, int tempo) {
+    const long long clamped = std::clamp(tempo, MinTempo, MaxTempo);
+    return std::chrono::nanoseconds((steps * StepAtOneBeatPerMinute + clamped / 2) / clamped);
+}
+
+std::chrono::nanoseconds StepLength(int tempo) {
+    return LengthOfSteps(1, tempo);
 }
 
 std::string TempoLabelText(int tempo) {

@@ -1,8 +1,8 @@
 #include "playback/transport.h"
 
 #include "midi/channel_sender.h"
+#include "playback/step_grid.h"
 #include "playback/step_sequencer.h"
-#include "playback/tempo.h"
 
 #include <cstdint>
 #include <memory>
@@ -46,7 +46,7 @@ void TuneThreadForTiming(const TransportOptions& options) {
         SchedAttr attr{};
         if (syscall(SYS_sched_getattr, 0, &attr, sizeof attr, 0U) == 0 &&
             attr.sched_policy == SCHED_OTHER) {
-            attr.sched_runtime = 100'000; // ns
+            attr.sched_runtime = 100 * 1000; // ns
             syscall(SYS_sched_setattr, 0, &attr, 0U);
         }
     }
@@ -67,13 +67,12 @@ struct Transport::Session {
     TrackSet hidden;
     int startStep = 0;
     DrumStates drum{};
-    PlayClock::TimePoint mark; // when Play was pressed
+    PlayClock::TimePoint start; // when Play was pressed
 };
 
 Transport::Transport(ShortMessageSink& sink, PlayClock& clock, TransportCallbacks callbacks,
                      TransportOptions options)
-    : sink_(sink), clock_(clock), callbacks_(std::move(callbacks)), options_(options),
-      stepMs_(StepMsForTempo(DefaultTempo)) {}
+    : sink_(sink), clock_(clock), callbacks_(std::move(callbacks)), options_(options) {}
 
 Transport::~Transport() {
     Shutdown();
@@ -96,7 +95,7 @@ bool Transport::Play(const Song& song, const TrackSet& hidden, int startStep,
     session->hidden = hidden;
     session->startStep = startStep;
     session->drum = drum;
-    session->mark = clock_.Now();
+    session->start = clock_.Now();
     state_.store(TransportState::Playing);
     thread_ = std::thread([this, s = std::move(session)] { Run(*s); });
     return true;
@@ -110,7 +109,7 @@ void Transport::Stop() {
 void Transport::SetTempo(int tempo) {
     {
         std::lock_guard lock(mutex_);
-        stepMs_.store(StepMsForTempo(tempo));
+        tempo_.store(tempo);
     }
     wake_.notify_all();
 }
@@ -137,29 +136,20 @@ void Transport::JoinThread() {
     playThreadId_.store(std::thread::id{});
 }
 
-std::optional<PlayClock::TimePoint> Transport::WaitForStep(PlayClock::TimePoint mark) {
+std::optional<Transport::DueStep> Transport::WaitForStep(const StepGrid& grid) {
     std::unique_lock lock(mutex_);
     for (;;) {
         if (shutdown_.load()) {
             return std::nullopt;
         }
-        const auto deadline = mark + std::chrono::milliseconds(stepMs_.load());
-        if (clock_.Now() >= deadline) {
-            return deadline;
+        // Read afresh at every wake-up: a new tempo applies to the step being waited for.
+        const int tempo = tempo_.load();
+        const PlayClock::TimePoint due = grid.NextDue(tempo);
+        if (clock_.Now() >= due) {
+            return DueStep{due, tempo};
         }
-        clock_.WaitUntil(lock, wake_, deadline);
+        clock_.WaitUntil(lock, wake_, due);
     }
-}
-
-PlayClock::TimePoint Transport::NextMark(PlayClock::TimePoint mark, PlayClock::TimePoint due) {
-    const PlayClock::TimePoint sent = clock_.Now();
-    // Steps keep to the song's grid: a wake-up a little late does not delay the steps after it.
-    // A step sent a whole step late or more (the machine stalled) starts the grid again from
-    // its send, so that missed steps are never caught up in a burst.
-    if (sent - due >= due - mark) {
-        return sent;
-    }
-    return due;
 }
 
 void Transport::Run(const Session& session) {
@@ -171,67 +161,10 @@ void Transport::Run(const Session& session) {
     sender.Drum = session.drum;
     StepSequencer sequencer(session.song, session.hidden, sender);
     sequencer.Start(session.startStep);
+    StepGrid grid(session.start);
 
-    PlayClock::TimePoint mark = session.mark;
-    std::optional<StopCause> cause;
-    bool cut = false;
-    bool restartDue = false;    // the loop range's last step was sent: its first comes next
-    bool finalWaitDone = false; // play ended when the step after the range was due
-    int passes = 1;
-    while (!cause) {
-        const std::optional<PlayClock::TimePoint> due = WaitForStep(mark);
-        if (!due) {
-            cut = true;
-            break;
-        }
-        mark = NextMark(mark, *due);
-        // The step's messages (and the note-offs of a loop's wrap) carry its place on the grid.
-        sender.Due = *due;
-        if (std::exchange(restartDue, false)) {
-            if (const std::optional<LoopRange> loop = Loop()) {
-                sequencer.Restart(loop->From);
-                ++passes;
-            } else if (sequencer.Advance()) {
-                // The loop was taken away after the range's last step, which was the song's last:
-                // the step time just waited out was the final wait.
-                cause = EndBySongEnd();
-                finalWaitDone = true;
-                break;
-            }
-        }
-        const int step = sequencer.SendStep();
-        if (callbacks_.StepSent && !shutdown_.load()) {
-            callbacks_.StepSent(step);
-        }
-        const std::optional<LoopRange> loop = Loop();
-        const bool rangeEnd = loop && step == loop->To;
-        if (rangeEnd && loop->Passes > 0 && passes >= loop->Passes) {
-            cause = EndBySongEnd(); // the last pass is over: play ends as at the song's end
-        } else if (rangeEnd) {
-            restartDue = true;
-        } else {
-            const bool inRange = loop && step >= loop->From && step < loop->To;
-            if (sequencer.Advance() && !inRange) {
-                cause = EndBySongEnd();
-            }
-        }
-        if (!cause && state_.load() != TransportState::Playing) {
-            cause = StopCause::User;
-        }
-    }
-    if (!cut) {
-        if (callbacks_.Stopped && !shutdown_.load()) {
-            callbacks_.Stopped(*cause);
-        }
-        // The notes of the last step sound for one step before they are ended.
-        if (!finalWaitDone) {
-            const std::optional<PlayClock::TimePoint> end = WaitForStep(mark);
-            cut = !end.has_value();
-            if (end) {
-                sender.Due = *end;
-            }
-        }
-    }
+    const StepsEnd end = SendSteps(sequencer, sender, grid);
+    const bool cut = !end.Cause || !FinalWait(end, sender, grid);
     sequencer.SendEndOfPlay();
     if (cut) {
         return; // Shutdown sets Idle once this thread has been joined.
@@ -240,6 +173,72 @@ void Transport::Run(const Session& session) {
     if (callbacks_.Finished && !shutdown_.load()) {
         callbacks_.Finished(sender.Drum);
     }
+}
+
+Transport::StepsEnd Transport::SendSteps(StepSequencer& sequencer, ChannelSender& sender,
+                                         StepGrid& grid) {
+    LoopPass pass;
+    for (;;) {
+        const std::optional<DueStep> due = WaitForStep(grid);
+        if (!due) {
+            return {};
+        }
+        grid.StepSent(due->Tempo, clock_.Now());
+        // The step's messages (and the note-offs of a loop's wrap) carry its place on the grid.
+        sender.Due = due->Due;
+        if (std::exchange(pass.RestartDue, false)) {
+            if (const std::optional<LoopRange> loop = Loop()) {
+                sequencer.Restart(loop->From);
+                ++pass.Count;
+            } else if (sequencer.Advance()) {
+                // The loop was taken away after the range's last step, which was the song's last:
+                // the step time just waited out was the final wait.
+                return {EndBySongEnd(), true};
+            }
+        }
+        const int step = sequencer.SendStep();
+        if (callbacks_.StepSent && !shutdown_.load()) {
+            callbacks_.StepSent(step);
+        }
+        if (const std::optional<StopCause> cause = AfterStep(step, sequencer, pass)) {
+            return {cause, false};
+        }
+    }
+}
+
+std::optional<StopCause> Transport::AfterStep(int step, StepSequencer& sequencer, LoopPass& pass) {
+    const std::optional<LoopRange> loop = Loop();
+    const bool rangeEnd = loop && step == loop->To;
+    if (rangeEnd && loop->Passes > 0 && pass.Count >= loop->Passes) {
+        return EndBySongEnd(); // the last pass is over: play ends as at the song's end
+    }
+    if (rangeEnd) {
+        pass.RestartDue = true;
+    } else {
+        const bool inRange = loop && step >= loop->From && step < loop->To;
+        if (sequencer.Advance() && !inRange) {
+            return EndBySongEnd();
+        }
+    }
+    if (state_.load() != TransportState::Playing) {
+        return StopCause::User;
+    }
+    return std::nullopt;
+}
+
+bool Transport::FinalWait(const StepsEnd& end, ChannelSender& sender, const StepGrid& grid) {
+    if (callbacks_.Stopped && !shutdown_.load()) {
+        callbacks_.Stopped(*end.Cause);
+    }
+    // The notes of the last step sound for one step before they are ended.
+    if (!end.FinalWaitDone) {
+        const std::optional<DueStep> due = WaitForStep(grid);
+        if (!due) {
+            return false;
+        }
+        sender.Due = due->Due;
+    }
+    return true;
 }
 
 StopCause Transport::EndBySongEnd() {

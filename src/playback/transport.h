@@ -2,11 +2,13 @@
 
 #include "midi/short_message.h"
 #include "playback/play_clock.h"
+#include "playback/tempo.h"
 #include "song/song.h"
 #include "song/track_stepper.h"
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -14,6 +16,10 @@
 #include <thread>
 
 namespace tolvane {
+
+class ChannelSender;
+class StepGrid;
+class StepSequencer;
 
 enum class TransportState {
     Idle,      // no play
@@ -71,10 +77,10 @@ struct TransportOptions {
 // Live play on a thread of its own, so that the window's repaints and scroll bar drags cannot
 // delay a step.
 //
-// Steps keep to a grid: each step is due StepMs after the previous step was due, the first one
-// StepMs after Play, so late wake-ups do not add up. A late step is sent at once; one sent a whole
-// step late or more (the machine stalled) starts the grid again from its send, so missed
-// steps are never caught up in a burst. A tempo change
+// Steps keep to a grid (StepGrid): a step lasts exactly 15000 / tempo ms, each step is due one step
+// after the previous step was due, the first one a step after Play, so late wake-ups do not add
+// up. A late step is sent at once; one sent a whole step late or more (the machine stalled) starts
+// the grid again from its send, so missed steps are never caught up in a burst. A tempo change
 // applies already to the step being waited for. Stop lets the step being waited for be sent at its
 // time, then waits one step more so that its notes sound, then ends every sounding note.
 //
@@ -121,17 +127,39 @@ public:
     void Shutdown();
 
     TransportState State() const { return state_.load(); }
-    int StepMs() const { return stepMs_.load(); }
+    // The length of a step at the tempo set.
+    std::chrono::nanoseconds StepLength() const { return tolvane::StepLength(tempo_.load()); }
 
 private:
     struct Session;
+    // A step whose time has come: its place on the grid and the tempo that placed it there.
+    struct DueStep {
+        PlayClock::TimePoint Due;
+        int Tempo = DefaultTempo;
+    };
+    // How the sending of steps ended: why (nothing when Shutdown cut it short), and whether the
+    // final wait is over already.
+    struct StepsEnd {
+        std::optional<StopCause> Cause;
+        bool FinalWaitDone = false;
+    };
+    // Where play stands in a loop range.
+    struct LoopPass {
+        int Count = 1;           // the pass under way
+        bool RestartDue = false; // the range's last step was sent: its first comes next
+    };
 
     void Run(const Session& session);
-    // Waits until StepMs after `mark` and returns that due time; nothing when Shutdown cut the wait
+    // Sends the steps, each at its time, until play ends or Shutdown cuts it short.
+    StepsEnd SendSteps(StepSequencer& sequencer, ChannelSender& sender, StepGrid& grid);
+    // After step `step` was sent: moves on to the next step, or ends play.
+    std::optional<StopCause> AfterStep(int step, StepSequencer& sequencer, LoopPass& pass);
+    // Reports the end of play and waits one step more so that the last step's notes sound; false
+    // when Shutdown cut the wait short.
+    bool FinalWait(const StepsEnd& end, ChannelSender& sender, const StepGrid& grid);
+    // Waits until the next step of `grid` is due and returns it; nothing when Shutdown cut the wait
     // short.
-    std::optional<PlayClock::TimePoint> WaitForStep(PlayClock::TimePoint mark);
-    // The time the next step counts from, once the step due at `due` has been sent.
-    PlayClock::TimePoint NextMark(PlayClock::TimePoint mark, PlayClock::TimePoint due);
+    std::optional<DueStep> WaitForStep(const StepGrid& grid);
     // Play ends after the step sent, as at the song's end: the transport is Finishing.
     StopCause EndBySongEnd();
     bool OnPlayThread() const { return std::this_thread::get_id() == playThreadId_.load(); }
@@ -146,7 +174,7 @@ private:
     // falls between the waiter's look at them and its going to sleep.
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::atomic<int> stepMs_;
+    std::atomic<int> tempo_{DefaultTempo};
     std::atomic<bool> shutdown_{false};
 
     // Stop is a change of state from Playing to Finishing; the play thread looks at it after each

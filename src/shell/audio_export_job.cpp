@@ -22,7 +22,7 @@ AudioExportJob::~AudioExportJob() {
 }
 
 void AudioExportJob::Start(const AudioTarget& target, const Song& song, const TrackSet& hidden,
-                           const AudioExportOptions& options) {
+                           AudioExportOptions options) {
     if (running_) {
         return;
     }
@@ -41,18 +41,26 @@ void AudioExportJob::Start(const AudioTarget& target, const Song& song, const Tr
     progress_->setValue(0);
     connect(progress_.get(), &QProgressDialog::canceled, this, [this] { Cancel(); });
 
+    options.Format = target.Format;
+    options.Normalize = target.Normalize;
     const QString path = QString::fromStdString(target.Path);
     thread_ = std::thread([this, path, target, song, hidden, options] {
         int shown = 0;
-        const AudioExportResult result =
-            ExportAudio(target.Path, song, hidden, options, &cancel_, [this, &shown](double done) {
+        const AudioExportListener listener{
+            [this, &shown](double done) {
                 const int percent = static_cast<int>(done * 100);
                 if (percent > shown) {
                     shown = percent;
                     QMetaObject::invokeMethod(
                         this, [this, percent] { ShowProgress(percent); }, Qt::QueuedConnection);
                 }
-            });
+            },
+            [this](double gainDb) {
+                QMetaObject::invokeMethod(
+                    this, [this, gainDb] { ShowGain(gainDb); }, Qt::QueuedConnection);
+            }};
+        const AudioExportResult result =
+            ExportAudio(target.Path, song, hidden, options, &cancel_, listener);
         QMetaObject::invokeMethod(
             this, [this, path, result] { Done(path, result); }, Qt::QueuedConnection);
     });
@@ -65,6 +73,14 @@ void AudioExportJob::Cancel() {
 void AudioExportJob::ShowProgress(int percent) {
     if (progress_ && !progress_->wasCanceled()) {
         progress_->setValue(percent);
+    }
+}
+
+void AudioExportJob::ShowGain(double gainDb) {
+    if (progress_) {
+        progress_->setLabelText(QStringLiteral("Exporting audio...\nGain applied: %1")
+                                    .arg(QString::fromStdString(GainText(gainDb))));
+        emit GainShown(gainDb);
     }
 }
 

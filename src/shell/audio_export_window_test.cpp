@@ -10,6 +10,10 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
 namespace tolvane::file_commands {
 namespace {
 
@@ -136,6 +140,77 @@ TEST_F(AudioExportWindowTest, ALongRenderShowsItsProgressKeepsTheWindowGoingAndC
     EXPECT_EQ(Files(), (QStringList{QStringLiteral("long.mia"), QStringLiteral("long.wav")}))
         << "no temporary file";
     EXPECT_TRUE(test.dialogs.messages.isEmpty());
+}
+
+// The largest magnitude of the 16-bit samples of a WAV file, read by hand; -1 when it has none.
+int PeakOfWav(const std::string& bytes) {
+    const auto little = [&bytes](std::size_t at, int count) {
+        std::uint32_t value = 0;
+        for (int i = count - 1; i >= 0; --i) {
+            value =
+                (value << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+        }
+        return value;
+    };
+    for (std::size_t at = 12; at + 8 <= bytes.size();) {
+        const std::size_t size = little(at + 4, 4);
+        if (bytes.compare(at, 4, "data") == 0) {
+            int peak = 0;
+            for (std::size_t i = at + 8; i + 2 <= std::min(bytes.size(), at + 8 + size); i += 2) {
+                peak = std::max(peak, std::abs(int{static_cast<std::int16_t>(little(i, 2))}));
+            }
+            return peak;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return -1;
+}
+
+// The dialog's check box decides; the normalized file's peak is -1 dBFS (29204 of 32768).
+TEST_F(AudioExportWindowTest, TheDialogsCheckBoxNormalizesTheSongToOneDecibelBelowFullScale) {
+    Song song = SampleSong();
+    song.Tempo = 300;
+    Open(SaveSample(QStringLiteral("tune.mia"), song));
+    test.dialogs.checkBoxAnswers = {false, true};
+    Export(Path(QStringLiteral("plain.wav")));
+    ASSERT_TRUE(WaitUntilDone());
+    Export(Path(QStringLiteral("normalized.wav")));
+    ASSERT_TRUE(WaitUntilDone());
+    EXPECT_EQ(test.dialogs.checkBoxCaptions,
+              QStringList(2, QStringLiteral("Normalize to -1 dBFS")));
+    const int plain = PeakOfWav(ReadBytes(Path(QStringLiteral("plain.wav"))).value_or(""));
+    const int normalized =
+        PeakOfWav(ReadBytes(Path(QStringLiteral("normalized.wav"))).value_or(""));
+    EXPECT_GT(plain, 0);
+    EXPECT_LT(plain, 29204 / 2) << "the synthesizer's own level is well below -1 dBFS";
+    EXPECT_NEAR(normalized, 29204, 1);
+}
+
+// Once the render has found the song's peak, the progress dialog says the gain it applies.
+TEST_F(AudioExportWindowTest, TheProgressDialogShowsTheGainApplied) {
+    Song song = SampleSong();
+    song.Tempo = 300;
+    AudioExportJob job(&window, [](const QString&) {});
+    QStringList labels;
+    QObject::connect(&job, &AudioExportJob::GainShown, [&](double gainDb) {
+        labels << job.Progress()->labelText() << QString::number(gainDb, 'f', 1);
+    });
+    bool written = false;
+    QObject::connect(&job, &AudioExportJob::Finished, [&written](bool ok) { written = ok; });
+    for (const bool normalize : {true, false}) {
+        const QString path = Path(normalize ? QStringLiteral("n.wav") : QStringLiteral("p.wav"));
+        job.Start(AudioTarget{path.toStdString(), AudioFormat::Wav, normalize}, song, {},
+                  BuiltInSynthOptions(AudioFormat::Flac));
+        ASSERT_TRUE(QTest::qWaitFor([&job] { return !job.Running(); }, WaitMs));
+        EXPECT_TRUE(written);
+        EXPECT_EQ(ReadBytes(path).value_or("").substr(0, 4), "RIFF") << "the target's format";
+    }
+    ASSERT_EQ(labels.size(), 4);
+    EXPECT_TRUE(labels[0].startsWith(QStringLiteral("Exporting audio...\nGain applied: +")))
+        << labels[0].toStdString();
+    EXPECT_EQ(labels[0], QStringLiteral("Exporting audio...\nGain applied: +%1 dB").arg(labels[1]));
+    EXPECT_GT(labels[1].toDouble(), 3.0);
+    EXPECT_EQ(labels[2], QStringLiteral("Exporting audio...\nGain applied: 0.0 dB"));
 }
 
 TEST_F(AudioExportWindowTest, TheItemIsDisabledDuringPlay) {

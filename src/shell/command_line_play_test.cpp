@@ -141,7 +141,7 @@ TEST_F(CommandLineTest, PlayLoopRefusesAnythingButStepsFromZeroTo1000AndAWholeCo
 void CommandLineTest::PlayUntilSignal(int signal) {
     QFile::remove(LogPath());
     Song song;
-    song.Tempo = 20; // a second a step
+    song.Tempo = 20; // 750 ms a step
     PutNote(song, 0, 60, 0, 999, 0);
     PutNote(song, 2, 50, 0, 999, 150);
     for (int s = 0; s + 1 < 1000; s += 2) {

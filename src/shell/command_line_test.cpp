@@ -249,7 +249,7 @@ TEST_F(CommandLineTest, ExportAudioWritesTheFileAndSumsItUp) {
     EXPECT_TRUE(outcome.err.isEmpty()) << outcome.err.toStdString();
     EXPECT_TRUE(
         QRegularExpression(QStringLiteral("^.*song\\.flac: 0:0\\d\\.\\d\\d at 48000 Hz, "
-                                          "peak -\\d+\\.\\d dBFS, rendered in "
+                                          "peak -1\\.0 dBFS, gain \\+\\d+\\.\\d dB, rendered in "
                                           "\\d+\\.\\d\\d s \\(\\d+\\.\\d x real time\\)\n$"))
             .match(outcome.out)
             .hasMatch())

@@ -158,6 +158,14 @@ TEST(DeviceMenuTest, AFailedSynthOpenIsReportedOnceAndTheProgramGoesOn) {
     const std::string terminal = testing::internal::GetCapturedStderr();
     EXPECT_EQ(w.Test().dialogs.messages,
               QStringList{QStringLiteral("Couldn't open midi out, rc = 6")});
+    // Below the line: what works without an output and where to choose another; why it failed
+    // on request.
+    ASSERT_EQ(w.Test().dialogs.messageInformative.size(), 1);
+    EXPECT_EQ(w.Test().dialogs.messageInformative[0],
+              QStringLiteral("Drawing, saving and the exports work without it. Another output can "
+                             "be chosen under MIDI Device."));
+    EXPECT_EQ(w.Test().dialogs.messageDetails,
+              QStringList{QStringLiteral("Recording port set to fail with 6")});
     EXPECT_NE(terminal.find("tolvane-corlune: Couldn't open midi out, rc = 6 (Recording port set "
                             "to fail with 6)\n"),
               std::string::npos)

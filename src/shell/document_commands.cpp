@@ -26,6 +26,12 @@ QString FromStd(const std::string& text) {
 DocumentCommands::DocumentCommands(SongDocument& document, Dialogs& dialogs, Window window)
     : document_(document), dialogs_(dialogs), window_(std::move(window)) {}
 
+void DocumentCommands::SetRecovery(SongRecovery* recovery) {
+    recovery_ = recovery;
+    document_.SetReplaceListener(
+        [this](const Song& outgoing) { recovery_->KeepReplaced(outgoing, recoveredFrom_); });
+}
+
 void DocumentCommands::Open() {
     const QString chosen =
         dialogs_.AskOpenFileName(QStringLiteral("Open Music File"), QStringLiteral("*.mia"),
@@ -212,21 +218,25 @@ void DocumentCommands::Remember(const std::string& chosenPath) {
     lastFolder_ = FolderOf(chosenPath);
 }
 
-// The type chosen in the dialog decides the format of a name without an audio extension.
+// The type chosen in the dialog decides the format of a name without an audio extension. The
+// dialog's check box, on at first, is remembered from one export to the next.
 std::optional<AudioTarget> DocumentCommands::AskAudioExportTarget() {
     const QString wav = QStringLiteral("WAV Audio (*.wav)");
     const QString flac = QStringLiteral("FLAC Audio (*.flac)");
     const QString ogg = QStringLiteral("Ogg Vorbis Audio (*.ogg)");
     QString type = wav;
+    DialogCheckBox normalize{QStringLiteral("Normalize to -1 dBFS"),
+                             QStringLiteral("NormalizeAudioExport"), true};
     const QString chosen =
         dialogs_.AskSaveFileName(QStringLiteral("Export to Audio File"),
                                  QStringList{wav, flac, ogg}.join(QStringLiteral(";;")),
-                                 QStringLiteral("*.wav"), StartPath(".wav"), &type);
+                                 QStringLiteral("*.wav"), StartPath(".wav"), &type, &normalize);
     const AudioFormat format = type == flac  ? AudioFormat::Flac
                                : type == ogg ? AudioFormat::Ogg
                                              : AudioFormat::Wav;
     std::optional<AudioTarget> target = AudioExportTarget(chosen.toStdString(), format);
     if (target) {
+        target->Normalize = normalize.Checked;
         Remember(target->Path);
     }
     return target;

@@ -30,8 +30,10 @@ public:
 
     DocumentCommands(SongDocument& document, Dialogs& dialogs, Window window);
 
-    // The keeper of copies of unsaved songs, once it is running.
-    void SetRecovery(SongRecovery* recovery) { recovery_ = recovery; }
+    // The keeper of copies of unsaved songs, once it is running. From then on, an unsaved song
+    // that anything replaces (New, Open, Import, Recover Unsaved Song, a recent project, a drop)
+    // is kept first, for File > Recover Unsaved Song.
+    void SetRecovery(SongRecovery* recovery);
 
     // File > Open: asks for a project and opens it.
     void Open();

@@ -1,46 +1,35 @@
 #include "shell/form1.h"
 
-#include "audio/audio_format.h"
 #include "board/alpha_setting.h"
 #include "board/board_widget.h"
 #include "editing/column_operations.h"
 #include "editing/note_transforms.h"
-#include "midi/device_chooser.h"
 #include "midi/instrument_catalogue.h"
 #include "midi/midi_output.h"
 #include "platform/key_store.h"
 #include "platform/launcher.h"
 #include "platform/sys_info.h"
-#include "playback/loop_play.h"
 #include "shell/about_window.h"
-#include "shell/audio_export_job.h"
+#include "shell/audio_export_command.h"
 #include "shell/board_controller.h"
+#include "shell/device_menu.h"
 #include "shell/dialogs.h"
 #include "shell/document_commands.h"
-#include "shell/file_drop.h"
+#include "shell/file_conveniences.h"
 #include "shell/launcher_menu.h"
-#include "shell/recent_projects_menu.h"
+#include "shell/play_conveniences.h"
 #include "shell/ruler_overlay.h"
 #include "shell/song_panel.h"
-#include "shell/song_recovery.h"
 #include "shell/twips.h"
+#include "shell/unsaved_songs.h"
 #include "shell/window_sizer.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDragEnterEvent>
-#include <QDropEvent>
-#include <QFileInfo>
 #include <QIcon>
-#include <QMenu>
-#include <QMimeData>
-#include <QScrollBar>
-#include <QShortcut>
 #include <QToolButton>
-
-#include <iostream>
 
 // The icons are compiled into this library; a static library must register them itself.
 static void InitIconResources() {
@@ -92,9 +81,18 @@ Form1::Form1(const Form1Options& options, QWidget* parent)
                     c.Shape2, c.HScroll1, c.VScroll1, c.InstLabel});
     panel_ = std::make_unique<SongPanel>(document_, edit_, sender_, auditions_, *play_, *board_,
                                          controls_);
+    audioExport_ =
+        std::make_unique<AudioExportCommand>(this, document_, edit_, *play_, *commands_, dialogs_);
     ConnectControls();
     ConnectMenu();
-    AddConveniences(options.configDir);
+    playAids_ =
+        std::make_unique<PlayConveniences>(*this, document_, edit_, *play_, *menu_, controls_);
+    files_ = std::make_unique<FileConveniences>(*this, *menu_, document_, *commands_, *play_,
+                                                dialogs_, options.configDir);
+    unsaved_ = std::make_unique<UnsavedSongs>(
+        document_, *commands_, *menu_, dialogs_,
+        UnsavedSongs::Window{[this] { return board_->GestureUnderWay(); },
+                             [this] { return play_->Playing(); }});
     document_.SetListener([this] { DocumentChanged(); });
     keyStorePath_ = options.keyStorePath;
     StartUp(options);
@@ -112,19 +110,8 @@ void Form1::StartUp(const Form1Options& options) {
     panel_->SetQuiet(true);
     appDir_ = options.appDir.endsWith(QLatin1Char('/')) ? options.appDir
                                                         : options.appDir + QLatin1Char('/');
-    devices_ = std::make_unique<DeviceChooser>(
-        output_, [this](const std::string& text, const std::string& reason) {
-            // The box keeps its one line; why the device did not open is its detail and goes to
-            // the terminal.
-            std::cerr << "tolvane-corlune: " << text;
-            if (!reason.empty()) {
-                std::cerr << " (" << reason << ')';
-            }
-            std::cerr << std::endl;
-            dialogs_.ShowMessage(QString::fromStdString(text), QString::fromStdString(reason));
-        });
-    FillDeviceMenu();
-    DeviceClick(0);
+    devices_ = std::make_unique<DeviceMenu>(output_, *menu_, dialogs_);
+    devices_->DeviceClick(0);
     sender_.MsgTrack = 0;
     sender_.Velocity = 127;
 
@@ -150,31 +137,10 @@ void Form1::StartUp(const Form1Options& options) {
         commands_->OpenFromCommandLine(options.commandLinePath);
     }
     panel_->SetQuiet(false);
-    StartRecovery(options.dataDir, options.commandLinePath.isEmpty());
-}
-
-// A project named on the command line is what the user asked for: crashed sessions' songs are
-// then kept for the File menu instead of being offered in its place.
-void Form1::StartRecovery(const QString& dataDir, bool offer) {
-    recovery_ = std::make_unique<SongRecovery>(
-        dataDir, [this]() -> const Song& { return document_.Current(); },
-        [this] { return board_->GestureUnderWay(); }, this);
-    recovery_->SetReport([this](const QString& text) { dialogs_.ShowWarning(text); });
-    commands_->SetRecovery(recovery_.get());
-    commands_->OfferCrashRecovery(recovery_->Begin(), offer);
+    // A project named on the command line is what the user asked for: crashed sessions' songs are
+    // then kept for the File menu instead of being offered in its place.
+    unsaved_->Start(options.dataDir, options.commandLinePath.isEmpty(), this);
     UpdateMenus();
-}
-
-void Form1::FillDeviceMenu() {
-    QList<QString> names;
-    for (int item = 1; item < devices_->ItemCount(); ++item) {
-        names.append(QString::fromStdString(devices_->Caption(item)));
-    }
-    menu_->FillDevices(names);
-    for (int item = 0; item < menu_->Device.size(); ++item) {
-        connect(menu_->Device[item], &QAction::triggered, this,
-                [this, item] { DeviceClick(item); });
-    }
 }
 
 void Form1::ConnectControls() {
@@ -212,18 +178,12 @@ void Form1::ConnectMenu() {
         {m.mSave, [this] { commands_->Save(); }},
         {m.mSaveAs, [this] { commands_->SaveAs(); }},
         {m.mExporttoMidi, [this] { commands_->ExportMidi(edit_.Hidden); }},
-        {m.mExportAudio, [this] { ExportAudioClick(); }},
-        {m.mRecoverUnsaved,
-         [this] {
-             if (const std::vector<QString> songs = recovery_->UnsavedSongs();
-                 !play_->Playing() && !songs.empty()) {
-                 commands_->RecoverUnsaved(songs.front());
-             }
-         }},
+        {m.mExportAudio, [this] { audioExport_->ExportAudioClick(); }},
         {m.mExit, [this] { mExitClick(); }},
         {m.mUndo, [this] { UndoOrRedo(&SongDocument::Undo); }},
         {m.mRedo, [this] { UndoOrRedo(&SongDocument::Redo); }},
         {m.mUseAlphaBlending, [this] { mUseAlphaBlendingClick(); }},
+        {m.mSetTempo, [this] { panel_->AskTempo(); }},
         {m.mnuhlpabout, [this] { mnuhlpaboutClick(); }},
         {m.mReverseNotes,
          [this] { ChangeSong("Reverse Notes", [this](Song& s) { ReverseNotes(s, edit_); }); }},
@@ -316,7 +276,7 @@ void Form1::PlayAndStopClick(int index) {
         controls_.PlayAndStop[play_->Playing() ? 0 : 1]->setChecked(true);
         return;
     }
-    const std::optional<LoopRange> loop = LoopRangeNow();
+    const std::optional<LoopRange> loop = playAids_->LoopRangeNow();
     play_->SetLoop(loop);
     board_->ShowPlayStart(loop ? loop->From : edit_.InsertPos);
     play_->Start(document_.Current(), edit_.Hidden, loop ? loop->From : edit_.InsertionStep());
@@ -341,13 +301,6 @@ void Form1::PlayFinished() {
 
 // --- MIDI device and options
 
-void Form1::DeviceClick(int item) {
-    devices_->Choose(item);
-    for (int i = 0; i < menu_->Device.size(); ++i) {
-        menu_->Device[i]->setChecked(devices_->Checked(i));
-    }
-}
-
 void Form1::mUseAlphaBlendingClick() {
     board_->SetUseAlpha(!board_->UseAlpha());
     menu_->mUseAlphaBlending->setChecked(board_->UseAlpha());
@@ -363,17 +316,10 @@ void Form1::mUseAlphaBlendingClick() {
 // --- The document
 
 void Form1::DocumentChanged() {
-    if (recovery_) {
-        if (document_.Unsaved()) {
-            recovery_->SongChanged();
-        } else {
-            recovery_->SongSaved();
-        }
-    }
+    unsaved_->DocumentChanged();
     UpdateMenus();
     SetCaption();
-    SongCheckpoint();
-    ShowTempoTip();
+    files_->SongCheckpoint();
 }
 
 void Form1::SetCaption() {
@@ -393,16 +339,7 @@ void Form1::UpdateMenus() {
     const bool locked = play_->Playing();
     menu_->mUndo->setEnabled(!locked && history.CanUndo());
     menu_->mRedo->setEnabled(!locked && history.CanRedo());
-    QList<QPair<QString, QString>> unsaved;
-    for (const QString& path : recovery_ ? recovery_->UnsavedSongs() : std::vector<QString>{}) {
-        unsaved.append({path, SongRecovery::SavedAt(path).toString(
-                                  QStringLiteral("'Song of' d MMM yyyy, HH:mm:ss"))});
-    }
-    menu_->ShowUnsavedSongs(unsaved, !locked, [this](const QString& path) {
-        if (!play_->Playing()) {
-            commands_->RecoverUnsaved(path);
-        }
-    });
+    unsaved_->ShowInMenu(!locked);
 }
 
 void Form1::mNewClick() {
@@ -413,22 +350,7 @@ void Form1::mNewClick() {
     panel_->SetQuiet(true);
     document_.New();
     commands_->SongIsNew();
-    WindowControls& c = controls_;
-    for (int t = 0; t < TrackCount; ++t) {
-        c.TrackSel[t]->setEnabled(true);
-        c.TrackHide[t]->setEnabled(true);
-    }
-    edit_.ShowAllTracks();
-    for (int t = 0; t < TrackCount; ++t) {
-        c.TrackHide[t]->setChecked(false);
-    }
-    c.TrackSel[0]->setChecked(true);
-    panel_->TrackSelClick(0);
-    c.TrackHide[0]->setEnabled(false);
-    panel_->ShowTempo();
-    sender_.MsgTrack = 0;
-    sender_.SendProgram(0);
-    panel_->ChooseInstrument(0);
+    panel_->ShowNewSong();
     edit_.InsertPos = 0;
     board_->ScrollToFirstStepWithoutRedraw();
     board_->Redraw();
@@ -470,9 +392,7 @@ void Form1::ShutDown() {
     shutDown_ = true;
     play_->Shutdown();
     output_.Close();
-    if (recovery_) {
-        recovery_->End();
-    }
+    unsaved_->End();
     if (about_) {
         about_->close();
     }
@@ -484,153 +404,16 @@ void Form1::closeEvent(QCloseEvent* event) {
     QApplication::quit();
 }
 
-// --- Space, Loop Play, recent projects, drag and drop, tooltips
-
-void Form1::AddConveniences(const QString& configDir) {
-    // Space is the window's: it never reaches a button or the instrument list, and an open menu
-    // or dialog keeps it.
-    auto* space = new QShortcut(QKeySequence(Qt::Key_Space), this);
-    space->setContext(Qt::WindowShortcut);
-    space->setAutoRepeat(false);
-    connect(space, &QShortcut::activated, this, [this] { SpaceKey(); });
-
-    connect(menu_->mLoopPlay, &QAction::toggled, this, [this] {
-        if (play_->Playing()) {
-            play_->SetLoop(LoopRangeNow());
-        }
-    });
-
-    recent_ = std::make_unique<RecentProjectsMenu>(
-        menu_->mRecentProjects,
-        configDir.isEmpty() ? QString() : configDir + QStringLiteral("/recent"),
-        RecentProjectsMenu::Window{[this](const QString& path) {
-                                       if (!play_->Playing()) {
-                                           commands_->OpenExisting(path);
-                                       }
-                                   },
-                                   [this](const QString& text) { dialogs_.ShowMessage(text); }});
-    connect(menu_->mFile, &QMenu::aboutToShow, this,
-            [this] { recent_->Refresh(!play_->Playing()); });
-
-    setAcceptDrops(true);
-    SetToolTips();
-    connect(controls_.HScroll2, &QScrollBar::valueChanged, this, [this] { ShowTempoTip(); });
+SongRecovery* Form1::Recovery() const {
+    return unsaved_->Recovery();
 }
 
-// What the Play button does while stopped, what the Stop button does while playing.
-void Form1::SpaceKey() {
-    controls_.PlayAndStop[play_->Playing() ? 1 : 0]->click();
+RecentProjectsMenu& Form1::Recent() const {
+    return files_->Recent();
 }
 
-std::optional<LoopRange> Form1::LoopRangeNow() const {
-    if (!menu_->mLoopPlay->isChecked()) {
-        return std::nullopt;
-    }
-    const bool complete = edit_.HasSelection() && edit_.SelEnd >= 0;
-    const StepRange selection = edit_.SelectionRange();
-    return LoopPlayRange(complete ? selection.First : -1, complete ? selection.Last : -1,
-                         edit_.InsertPos, FindSongEnd(document_.Current(), edit_.Hidden));
-}
-
-void Form1::SetToolTips() {
-    WindowControls& c = controls_;
-    for (int t = 0; t < TrackCount; ++t) {
-        c.TrackSel[t]->setToolTip(QStringLiteral("Edit track %1").arg(t + 1));
-        c.TrackHide[t]->setToolTip(
-            QStringLiteral("Hide track %1 from drawing, play and export").arg(t + 1));
-    }
-    c.Combo1->setToolTip(QStringLiteral("The edit track's instrument; with a selection, also "
-                                        "that of the edit track's notes in it"));
-    c.TopBarOverlay->setToolTip(QStringLiteral("Click to set the play position"));
-    c.PlayAndStop[0]->setToolTip(QStringLiteral("Play (Space)"));
-    c.PlayAndStop[1]->setToolTip(QStringLiteral("Stop (Space)"));
-    ShowTempoTip();
-}
-
-void Form1::ShowTempoTip() {
-    controls_.HScroll2->setToolTip(
-        QStringLiteral("%1 beats per minute").arg(document_.Current().Tempo));
-}
-
-// A song opened or saved goes to the top of the recent projects.
-void Form1::SongCheckpoint() {
-    if (document_.Checkpoints() == checkpoints_) {
-        return;
-    }
-    checkpoints_ = document_.Checkpoints();
-    if (!document_.Untitled()) {
-        recent_->Add(SongPath());
-    }
-}
-
-// Only while File > Open could run: not during play.
-bool Form1::AcceptsDrop(const QMimeData* mime) const {
-    const std::optional<DroppedFile> file =
-        mime != nullptr ? DroppedFileOf(*mime) : std::optional<DroppedFile>();
-    return file && QFileInfo(file->path).isFile() && !play_->Playing();
-}
-
-void Form1::dragEnterEvent(QDragEnterEvent* event) {
-    if (AcceptsDrop(event->mimeData())) {
-        event->acceptProposedAction();
-    } else {
-        event->ignore();
-    }
-}
-
-void Form1::dragMoveEvent(QDragMoveEvent* event) {
-    if (AcceptsDrop(event->mimeData())) {
-        event->acceptProposedAction();
-    } else {
-        event->ignore();
-    }
-}
-
-// The file opens once the drop has ended, so that a message about it does not hold the program
-// the file came from.
-void Form1::dropEvent(QDropEvent* event) {
-    if (!AcceptsDrop(event->mimeData())) {
-        event->ignore();
-        return;
-    }
-    event->acceptProposedAction();
-    const DroppedFile file = *DroppedFileOf(*event->mimeData());
-    QMetaObject::invokeMethod(
-        this,
-        [this, file] {
-            if (!play_->Playing()) {
-                OpenDropped(file);
-            }
-        },
-        Qt::QueuedConnection);
-}
-
-// A project opens as File > Open opens it; a Standard MIDI File is imported.
-void Form1::OpenDropped(const DroppedFile& file) {
-    if (file.kind == DroppedFile::Kind::MidiFile) {
-        commands_->ImportMidi(file.path);
-    } else {
-        commands_->OpenExisting(file.path);
-    }
-}
-
-// --- Audio export
-
-// The render goes on beside the window; a second one waits until it has ended.
-void Form1::ExportAudioClick() {
-    if (play_->Playing() || (audioExport_ && audioExport_->Running())) {
-        return;
-    }
-    const std::optional<AudioTarget> target = commands_->AskAudioExportTarget();
-    if (!target) {
-        return;
-    }
-    if (!audioExport_) {
-        audioExport_ = std::make_unique<AudioExportJob>(
-            this, [this](const QString& text) { dialogs_.ShowWarning(text); });
-    }
-    audioExport_->Start(*target, document_.Current(), edit_.Hidden,
-                        BuiltInSynthOptions(target->Format));
+AudioExportJob* Form1::AudioExport() const {
+    return audioExport_->Job();
 }
 
 } // namespace tolvane

@@ -16,26 +16,26 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string_view>
 #include <vector>
-
-class QMimeData;
 
 namespace tolvane {
 
 class AboutWindow;
+class AudioExportCommand;
 class AudioExportJob;
 class BoardController;
 class BoardWidget;
-class DeviceChooser;
+class DeviceMenu;
 class Dialogs;
 class DocumentCommands;
-struct DroppedFile;
+class FileConveniences;
 class MidiOutput;
+class PlayConveniences;
 class RecentProjectsMenu;
 class SongPanel;
 class SongRecovery;
+class UnsavedSongs;
 class WindowSizer;
 
 // What the window is started with. The output and the dialogs belong to the caller and outlive
@@ -73,24 +73,18 @@ public:
     // From the Play click until the end-of-play redraw, also while play is finishing after Stop.
     bool PlayInProgress() const { return play_->InProgress(); }
     const Transport& Player() const { return play_->Player(); }
-    SongRecovery* Recovery() const { return recovery_.get(); }
-    RecentProjectsMenu& Recent() const { return *recent_; }
-    AudioExportJob* AudioExport() const { return audioExport_.get(); }
+    SongRecovery* Recovery() const;
+    RecentProjectsMenu& Recent() const;
+    AudioExportJob* AudioExport() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    // A project dropped on the window opens as File > Open opens it.
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
 
 private:
     void ConnectControls();
     void ConnectMenu();
     void StartUp(const Form1Options& options);
-    void FillDeviceMenu();
-    void StartRecovery(const QString& dataDir, bool offer);
 
     // Handlers, named after the control and its event.
     void FunctionButClick(int index);
@@ -98,7 +92,6 @@ private:
     void CutButClick();
     void RewindButClick();
     void PlayAndStopClick(int index);
-    void DeviceClick(int item);
     void mUseAlphaBlendingClick();
     void mNewClick();
     void mExitClick();
@@ -120,18 +113,6 @@ private:
     void SetCaption();
     void GiveFocusToBoard();
     void ShutDown();
-    void ExportAudioClick();
-
-    // Space to play and stop, Loop Play, the recent projects, drag and drop, the tooltips.
-    void AddConveniences(const QString& configDir);
-    void SpaceKey();
-    // The range Loop Play repeats now, or none while it is off.
-    std::optional<LoopRange> LoopRangeNow() const;
-    void SetToolTips();
-    void ShowTempoTip();
-    void SongCheckpoint();
-    bool AcceptsDrop(const QMimeData* mime) const;
-    void OpenDropped(const DroppedFile& file);
 
     MidiOutput& output_;
     Dialogs& dialogs_;
@@ -140,17 +121,17 @@ private:
     Clipboard clipboard_;
     ChannelSender sender_;
     NoteAuditions auditions_;
-    std::unique_ptr<DeviceChooser> devices_;
+    std::unique_ptr<DeviceMenu> devices_;
     SteadyPlayClock steadyClock_;
     std::unique_ptr<PlaySession> play_;
     std::unique_ptr<BoardController> board_;
     std::unique_ptr<MainMenu> menu_;
     std::unique_ptr<DocumentCommands> commands_;
-    std::unique_ptr<AudioExportJob> audioExport_;
+    std::unique_ptr<AudioExportCommand> audioExport_;
     std::unique_ptr<AboutWindow> about_;
-    std::unique_ptr<SongRecovery> recovery_;
-    std::unique_ptr<RecentProjectsMenu> recent_;
-    int checkpoints_ = 0; // the document's checkpoints seen
+    std::unique_ptr<FileConveniences> files_;
+    std::unique_ptr<UnsavedSongs> unsaved_;
+    std::unique_ptr<PlayConveniences> playAids_;
     QWidget* client_;
     WindowControls controls_;
     std::unique_ptr<SongPanel> panel_;

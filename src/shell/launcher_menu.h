@@ -8,8 +8,12 @@
 namespace tolvane {
 
 // Makes each companion item start its program when chosen. The launch returns at once and
-// touches nothing else: not the song, the view, the MIDI output or the focus. An item whose
-// program is missing does nothing.
+// touches nothing else: not the song, the view, the MIDI output or the focus.
+//
+// An item whose program is not found is shown disabled, with a tooltip naming the program looked
+// for. Whether it is found is checked now and again each time a menu holding the item is about to
+// show, so that a companion installed while the window is open becomes available; a shortcut of an
+// item follows what its menu showed last.
 void ConnectLaunchers(const std::vector<LauncherItem>& items, const Launcher& launcher);
 
 } // namespace tolvane

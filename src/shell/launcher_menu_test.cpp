@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
 
@@ -23,14 +25,21 @@ protected:
         ConnectLaunchers(menu.Launchers, Launcher(temp.filePath("program"), temp.filePath("bin")));
     }
 
+    // The item as its menu shows it once opened: what is installed by then is found.
     QAction* Item(const QString& fileName) const {
         for (const LauncherItem& item : menu.Launchers) {
             if (item.fileName == fileName) {
+                OpenAndClose(item.menu);
                 return item.action;
             }
         }
         ADD_FAILURE() << fileName.toStdString();
         return nullptr;
+    }
+
+    static void OpenAndClose(QMenu* menu) {
+        menu->popup(QPoint(0, 0));
+        menu->close();
     }
 
     // A companion installed on the search path under its name without ".exe".
@@ -67,7 +76,7 @@ TEST_F(LauncherMenuTest, EveryItemStartsItsOwnCompanion) {
         companions.push_back(std::make_unique<RecordingScript>(Install(item.fileName)));
     }
     for (const LauncherItem& item : menu.Launchers) {
-        item.action->trigger();
+        Item(item.fileName)->trigger();
     }
     for (std::size_t i = 0; i < companions.size(); ++i) {
         EXPECT_EQ(companions[i]->WaitForRuns(1), QStringList({"0"}))
@@ -81,6 +90,40 @@ TEST_F(LauncherMenuTest, TheKeyboardShortcutItemStartsTheKeyboardCompanion) {
     EXPECT_EQ(item->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_K));
     item->trigger();
     EXPECT_EQ(keyboard.WaitForRuns(1), QStringList({"0"}));
+}
+
+// A user sees which companions are missing instead of choosing items that do nothing.
+TEST_F(LauncherMenuTest, MissingCompanionsAreDisabledWithATooltipNamingTheProgram) {
+    for (const LauncherItem& item : menu.Launchers) {
+        SCOPED_TRACE(item.fileName.toStdString());
+        QString name = item.fileName;
+        name.chop(4);
+        EXPECT_FALSE(Item(item.fileName)->isEnabled());
+        EXPECT_EQ(item.action->toolTip(),
+                  QStringLiteral("Not installed: no \"%1\" or \"%2\" in the program's folder or "
+                                 "on PATH")
+                      .arg(item.fileName, name));
+        EXPECT_TRUE(item.menu->toolTipsVisible());
+    }
+}
+
+// Availability is checked at start and each time a menu opens: a companion installed or removed
+// while the window is open is seen the next time its menu opens.
+TEST_F(LauncherMenuTest, ACompanionInstalledLaterIsAvailableOnceItsMenuOpens) {
+    const LauncherItem& score = menu.Launchers.back();
+    ASSERT_EQ(score.fileName, QStringLiteral("Tolvane Quill.exe"));
+    ASSERT_FALSE(score.action->isEnabled());
+    const RecordingScript companion = Install(score.fileName);
+    EXPECT_FALSE(score.action->isEnabled()) << "not before the menu opens";
+    OpenAndClose(score.menu);
+    EXPECT_TRUE(score.action->isEnabled());
+    EXPECT_FALSE(score.action->toolTip().startsWith(QStringLiteral("Not installed")));
+    score.action->trigger();
+    EXPECT_EQ(companion.WaitForRuns(1), QStringList({"0"}));
+
+    ASSERT_TRUE(QFile::remove(companion.Path()));
+    OpenAndClose(score.menu);
+    EXPECT_FALSE(score.action->isEnabled());
 }
 
 TEST_F(LauncherMenuTest, MissingCompanionsShowNothing) {

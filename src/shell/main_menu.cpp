@@ -19,6 +19,8 @@ MainMenu::MainMenu(QMenuBar* bar) {
     mLoopPlay = mnutools->addAction(QStringLiteral("Loop Play"));
     mLoopPlay->setCheckable(true);
     mLoopPlay->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    mSetTempo = mnutools->addAction(QStringLiteral("Set &Tempo..."));
+    mSetTempo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     BuildExtraMenu(bar);
     BuildViewWindowAndHelpMenus(bar);
 }
@@ -132,7 +134,7 @@ void MainMenu::BuildViewWindowAndHelpMenus(QMenuBar* bar) {
 
 QAction* MainMenu::AddLauncher(QMenu* menu, const QString& caption, const QString& fileName) {
     QAction* action = menu->addAction(caption);
-    Launchers.push_back({action, fileName});
+    Launchers.push_back({action, fileName, menu});
     return action;
 }
 

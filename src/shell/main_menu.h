@@ -17,6 +17,7 @@ namespace tolvane {
 struct LauncherItem {
     QAction* action;
     QString fileName;
+    QMenu* menu; // the menu the item is in
 };
 
 // The window's menu bar: every menu and item with its caption, access key and shortcut.
@@ -49,6 +50,7 @@ public:
     QMenu* mOptions;
     QAction* mUseAlphaBlending;
     QAction* mLoopPlay; // checkable, for the session
+    QAction* mSetTempo; // "Set &Tempo...": the tempo typed in a box
 
     QMenu* mExtra;
     QAction* mReverseNotes;

@@ -93,9 +93,14 @@ TEST_F(PlayWindowTest, PlayLocksExactlyTheEditingControlsAndStopUnlocksThemAtOnc
     PutNote(song, 0, 60, 0, 7, 0);
     Open(song);
     const std::map<QString, bool> before = EnabledStates(window);
-    // Undo, Redo and the recovery of an unsaved song wait for something to take back or recover.
-    const QStringList waiting = {QStringLiteral("TrackHide_0"), QStringLiteral("menu &Edit/"),
-                                 QStringLiteral("menu &File/Recover Unsaved Song")};
+    // Undo, Redo and the recovery of an unsaved song wait for something to take back or recover,
+    // the companions' items for their programs to be installed.
+    QStringList waiting = {QStringLiteral("TrackHide_0"), QStringLiteral("menu &Edit/"),
+                           QStringLiteral("menu &File/Recover Unsaved Song")};
+    for (const LauncherItem& item : window.Menu().Launchers) {
+        waiting << QStringLiteral("menu ") + item.menu->title() + QLatin1Char('/') +
+                       item.action->text();
+    }
     for (const auto& [name, enabled] : before) {
         const bool waits = std::any_of(waiting.begin(), waiting.end(),
                                        [&name](const QString& w) { return name.startsWith(w); });
@@ -270,7 +275,7 @@ TEST_F(PlayWindowTest, TheTempoBarChangesTheStepTimeAndTheLabelAtOnceDuringPlay)
     Step(); // step 0 at 125
     tempo->triggerAction(QScrollBar::SliderToMaximum);
     EXPECT_EQ(label->text(), QStringLiteral("300"));
-    EXPECT_EQ(window.Player().StepMs(), 50);
+    EXPECT_EQ(window.Player().StepLength(), Ms(50));
     WaitForDeadline(175); // step 1 is due 50 ms after step 0
     Step();
     EXPECT_EQ(clock.NowMs(), 175);
@@ -278,15 +283,15 @@ TEST_F(PlayWindowTest, TheTempoBarChangesTheStepTimeAndTheLabelAtOnceDuringPlay)
     tempo->setSliderDown(true);
     tempo->setSliderPosition(20);
     EXPECT_EQ(label->text(), QStringLiteral("20"));
-    EXPECT_EQ(window.Player().StepMs(), 1000);
-    tempo->setSliderPosition(113);
+    EXPECT_EQ(window.Player().StepLength(), Ms(750));
+    tempo->setSliderPosition(125);
     tempo->setSliderDown(false);
-    EXPECT_EQ(label->text(), QStringLiteral("113"));
-    EXPECT_EQ(window.Player().StepMs(), 125);
-    EXPECT_EQ(window.CurrentSong().Tempo, 113);
-    WaitForDeadline(300);
+    EXPECT_EQ(label->text(), QStringLiteral("125"));
+    EXPECT_EQ(window.Player().StepLength(), Ms(120));
+    EXPECT_EQ(window.CurrentSong().Tempo, 125);
+    WaitForDeadline(295); // 120 ms after step 1
     Step();
-    EXPECT_EQ(clock.NowMs(), 300);
+    EXPECT_EQ(clock.NowMs(), 295);
     ClickStop();
     PlayToEnd();
 
@@ -296,7 +301,7 @@ TEST_F(PlayWindowTest, TheTempoBarChangesTheStepTimeAndTheLabelAtOnceDuringPlay)
             noteOns << line.section(QLatin1Char(':'), 0, 0);
         }
     }
-    EXPECT_EQ(noteOns, (QStringList{"125", "175", "300", "425"}));
+    EXPECT_EQ(noteOns, (QStringList{"125", "175", "295", "415"}));
 }
 
 // Exit or closing the window during play: what sounds is switched off, then the device closes and

@@ -1,8 +1,9 @@
 #include "files/midi_export.h"
-// The window's help with files: File > Recent Projects, a project dropped on the window, and the
-// unsaved mark in the caption.
+// The window's help with files: File > Recent Projects, a project dropped on the window, the
+// unsaved mark in the caption, and songs replaced while unsaved.
 
 #include "shell/recent_projects_menu.h"
+#include "shell/song_recovery.h"
 #include "test_support/note_fixtures.h"
 #include "test_support/window_driver.h"
 
@@ -15,6 +16,7 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <algorithm>
 #include <functional>
 
 namespace tolvane {
@@ -314,6 +316,105 @@ TEST_F(FileAidsTest, TheCaptionIsMarkedWhileTheSongDiffersFromWhatWasSavedOrOpen
     for (const auto& step : steps) {
         step.act();
         EXPECT_EQ(window.windowTitle(), step.caption) << step.what;
+    }
+}
+
+// --- Songs replaced while unsaved
+
+// The kept unsaved songs that `after` lists and `before` did not.
+QStringList NewlyKept(const std::vector<QString>& before, const std::vector<QString>& after) {
+    QStringList added;
+    for (const QString& path : after) {
+        if (std::find(before.begin(), before.end(), path) == before.end()) {
+            added << path;
+        }
+    }
+    return added;
+}
+
+class ReplacedSongTest : public FileAidsTest {
+protected:
+    // A file of `name` that is neither a project nor a MIDI file.
+    QString Garbage(const QString& name) const {
+        const QString path = Path(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("neither a project nor a MIDI file\r\n");
+        return path;
+    }
+    // A File menu command whose file dialog is answered with `path` (none: cancelled).
+    void Answered(QAction* command, const QString& path = {}) {
+        if (!path.isEmpty()) {
+            dialogs.fileNames.push_back(path);
+        }
+        command->trigger();
+    }
+    void AnswerNew(bool ok) {
+        dialogs.okAnswers = {ok};
+        window.Menu().mNew->trigger();
+    }
+
+    ScriptedDialogs& dialogs = driver.Test().dialogs;
+    const MainMenu& menu = window.Menu();
+};
+
+// Whatever takes the place of a song with unsaved changes first keeps it under File > Recover
+// Unsaved Song, asking nothing new; what replaces nothing keeps nothing.
+TEST_F(ReplacedSongTest, ASongReplacedWhileUnsavedIsKeptForRecoverUnsavedSong) {
+    const QString start = Project(QStringLiteral("start.mia"), 1);
+    const QString other = Project(QStringLiteral("other.mia"), 9);
+    const QString midi = Path(QStringLiteral("tune.mid"));
+    ASSERT_TRUE(ExportMidi(midi.toStdString(), SongWithNoteAt(5), {}));
+    const QString broken = Garbage(QStringLiteral("broken.mia"));
+    const QString brokenMidi = Garbage(QStringLiteral("broken.mid"));
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        bool replaced; // another song is on screen
+        bool kept;     // the drawn song is kept, and nothing else
+        int messages;  // what the user was told or asked, as without unsaved changes
+    } cases[] = {
+        {"File > Open", [&] { Answered(menu.mOpen, other); }, true, true, 0},
+        {"File > Import MIDI File", [&] { Answered(menu.mImportMidi, midi); }, true, true, 1},
+        {"a recent project", [&] { RecentItem(other)->trigger(); }, true, true, 0},
+        {"a dropped project", [&] { Drop(Files({other})); }, true, true, 0},
+        {"a dropped MIDI file", [&] { Drop(Files({midi})); }, true, true, 1},
+        {"New, answered OK", [&] { AnswerNew(true); }, true, true, 1},
+        {"Recover Unsaved Song, and again for the song it kept: that one is back, kept once",
+         [&] {
+             menu.mRecoverUnsaved->trigger();
+             menu.mRecoverUnsaved->trigger();
+         },
+         false, true, 0},
+        {"New, answered Cancel", [&] { AnswerNew(false); }, false, false, 1},
+        {"a cancelled Open", [&] { Answered(menu.mOpen); }, false, false, 0},
+        {"a project that cannot be read", [&] { Answered(menu.mOpen, broken); }, false, false, 1},
+        {"a MIDI file that cannot be read", [&] { Answered(menu.mImportMidi, brokenMidi); }, false,
+         false, 1},
+        {"undone back to its file first",
+         [&] {
+             menu.mUndo->trigger();
+             Answered(menu.mOpen, other);
+         },
+         true, false, 0},
+    };
+    SongRecovery& recovery = *window.Recovery();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Answered(menu.mOpen, start);
+        driver.ClickCell(3, 4);
+        const Song drawn = window.CurrentSong();
+        const std::vector<QString> before = recovery.UnsavedSongs();
+        dialogs.messages.clear();
+
+        c.act();
+        const QStringList kept = NewlyKept(before, recovery.UnsavedSongs());
+        ASSERT_EQ(kept.size(), c.kept ? 1 : 0);
+        if (c.kept) {
+            EXPECT_EQ(LoadProject(kept.front().toStdString(), DefaultTempo).song, drawn);
+        }
+        EXPECT_EQ(window.CurrentSong() != drawn, c.replaced);
+        EXPECT_EQ(dialogs.messages.size(), c.messages) << dialogs.messages.join(u'|').toStdString();
     }
 }
 

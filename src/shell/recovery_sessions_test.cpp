@@ -124,6 +124,35 @@ TEST(RecoverySessionsTest, EveryWindowKeepsItsOwnCopyAndItsClosedSong) {
     EXPECT_EQ(next.window->CurrentSong(), second);
 }
 
+// The songs a session replaced while unsaved are kept beside the one it closes with, never over
+// it, and only the eight newest of all stay.
+TEST(RecoverySessionsTest, SongsReplacedWhileUnsavedAreKeptBesideTheSongAtShutDown) {
+    QTemporaryDir data;
+    Song current = SongWithNoteAt(0);
+    SongRecovery recovery(data.path(), [&]() -> const Song& { return current; }, {});
+    ASSERT_TRUE(recovery.Begin().empty());
+    for (int step = 1; step <= 9; ++step) {
+        recovery.KeepReplaced(SongWithNoteAt(step), {});
+        QTest::qWait(5); // each later one is the newer
+    }
+    const std::vector<QString> kept = recovery.UnsavedSongs();
+    ASSERT_EQ(kept.size(), 8u);
+    EXPECT_EQ(ReadSong(kept.front()), SongWithNoteAt(9));
+    EXPECT_EQ(ReadSong(kept.back()), SongWithNoteAt(2));
+
+    // A song still as the kept copy it came from is not kept twice.
+    recovery.KeepReplaced(SongWithNoteAt(9), kept.front());
+    EXPECT_EQ(recovery.UnsavedSongs(), kept);
+
+    QTest::qWait(5);
+    recovery.SongChanged();
+    recovery.End();
+    const std::vector<QString> closed = recovery.UnsavedSongs();
+    ASSERT_EQ(closed.size(), 8u);
+    EXPECT_EQ(ReadSong(closed.front()), current);
+    EXPECT_EQ(ReadSong(closed[1]), SongWithNoteAt(9));
+}
+
 // A project named on the command line opens as asked; the crashed session's song is not offered
 // in its place but kept, and the File menu brings it back.
 TEST(RecoverySessionsTest, AProjectOnTheCommandLineOpensAndTheCrashedSongIsKept) {

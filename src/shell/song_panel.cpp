@@ -9,10 +9,12 @@
 #include "playback/play_session.h"
 #include "playback/tempo.h"
 #include "shell/board_controller.h"
+#include "shell/tempo_dialog.h"
 #include "shell/window_controls.h"
 
 #include <QComboBox>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -28,6 +30,28 @@ namespace {
 constexpr int AuditionRow = 67;
 constexpr int AuditionMs = 250;
 
+// Runs an action on a double-click of the left button on the widget it watches and belongs to.
+class DoubleClickWatcher : public QObject {
+public:
+    DoubleClickWatcher(QWidget* widget, std::function<void()> action)
+        : QObject(widget), action_(std::move(action)) {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonDblClick &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            action_();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> action_;
+};
+
 } // namespace
 
 SongPanel::SongPanel(SongDocument& document, EditState& edit, ChannelSender& sender,
@@ -40,7 +64,7 @@ void SongPanel::Connect(std::function<void()> giveFocusToBoard) {
     giveFocusToBoard_ = std::move(giveFocusToBoard);
     const WindowControls& c = controls_;
     QObject::connect(c.HScroll2, &QScrollBar::valueChanged, c.HScroll2,
-                     [this](int value) { TempoBarMoved(value); });
+                     [this](int value) { SetTempo(value); });
     // A drag of the tempo bar is one change, from the press to the release.
     QObject::connect(c.HScroll2, &QScrollBar::sliderPressed, c.HScroll2,
                      [this] { document_.BeginGesture(); });
@@ -54,6 +78,19 @@ void SongPanel::Connect(std::function<void()> giveFocusToBoard) {
         QObject::connect(c.TrackHide[t], &QToolButton::clicked, c.TrackHide[t],
                          [this, t] { TrackHideClick(t); });
     }
+    new DoubleClickWatcher(c.TempoLabel, [this] { AskTempo(); });
+    SetToolTips();
+}
+
+void SongPanel::SetToolTips() {
+    const WindowControls& c = controls_;
+    for (int t = 0; t < TrackCount; ++t) {
+        c.TrackSel[t]->setToolTip(QStringLiteral("Edit track %1").arg(t + 1));
+        c.TrackHide[t]->setToolTip(
+            QStringLiteral("Hide track %1 from drawing, play and export").arg(t + 1));
+    }
+    c.Combo1->setToolTip(QStringLiteral("The edit track's instrument; with a selection, also "
+                                        "that of the edit track's notes in it"));
 }
 
 void SongPanel::ChooseInstrument(int instrument) {
@@ -100,10 +137,17 @@ void SongPanel::TrackHideClick(int index) {
     board_.Redraw();
 }
 
-void SongPanel::TempoBarMoved(int tempo) {
+void SongPanel::SetTempo(int tempo) {
     document_.Change("Tempo",
                      [tempo](Song& song) { song.Tempo = static_cast<std::int16_t>(tempo); });
     ShowTempo();
+}
+
+void SongPanel::AskTempo() {
+    if (tempoDialog_ == nullptr) {
+        tempoDialog_ = new TempoDialog(controls_.TempoLabel->window());
+    }
+    tempoDialog_->Ask(document_.Current().Tempo, [this](int tempo) { SetTempo(tempo); });
 }
 
 void SongPanel::ShowTempo() {
@@ -114,6 +158,7 @@ void SongPanel::ShowTempo() {
     }
     play_.SetTempo(tempo);
     controls_.TempoLabel->setText(QString::fromStdString(TempoLabelText(tempo)));
+    controls_.HScroll2->setToolTip(QStringLiteral("%1 beats per minute").arg(tempo));
 }
 
 void SongPanel::ShowSong() {
@@ -122,6 +167,25 @@ void SongPanel::ShowSong() {
     controls_.Combo1->setCurrentIndex(instrument);
     sender_.MsgTrack = edit_.EditTrack;
     sender_.SendProgram(instrument);
+}
+
+void SongPanel::ShowNewSong() {
+    const WindowControls& c = controls_;
+    for (int t = 0; t < TrackCount; ++t) {
+        c.TrackSel[t]->setEnabled(true);
+        c.TrackHide[t]->setEnabled(true);
+    }
+    edit_.ShowAllTracks();
+    for (int t = 0; t < TrackCount; ++t) {
+        c.TrackHide[t]->setChecked(false);
+    }
+    c.TrackSel[0]->setChecked(true);
+    TrackSelClick(0);
+    c.TrackHide[0]->setEnabled(false);
+    ShowTempo();
+    sender_.MsgTrack = 0;
+    sender_.SendProgram(0);
+    ChooseInstrument(0);
 }
 
 } // namespace tolvane

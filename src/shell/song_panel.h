@@ -9,6 +9,7 @@ class ChannelSender;
 class NoteAuditions;
 class PlaySession;
 class SongDocument;
+class TempoDialog;
 struct EditState;
 struct WindowControls;
 
@@ -21,7 +22,7 @@ public:
               NoteAuditions& auditions, PlaySession& play, BoardController& board,
               WindowControls& controls);
 
-    // Connects the panel's controls to the handlers below.
+    // Connects the panel's controls to the handlers below and gives them their tooltips.
     void Connect(std::function<void()> giveFocusToBoard);
 
     // The program itself sets the instrument list (start-up, New, Open): no audition.
@@ -39,14 +40,22 @@ public:
     // Click of a hide box.
     void TrackHideClick(int index);
 
-    // The tempo bar, its label and the step time of play follow the song's tempo.
+    // The tempo bar, its label and tooltip, and the step time of play follow the song's tempo.
     void ShowTempo();
+    // Tools > Set Tempo... and a double-click on the tempo number: the tempo typed in a small box
+    // is one change, as a release of the tempo bar is. Also during play.
+    void AskTempo();
     // A whole song came in (opened, recovered, undone): its tempo, and the edit track's instrument
     // in the list and on its channel. The notes keep the instruments they hold.
     void ShowSong();
+    // A new song came in (New): every track shown and open to editing, track 1 the edit track, the
+    // new song's tempo, and instrument 0 chosen and on track 1's channel.
+    void ShowNewSong();
 
 private:
-    void TempoBarMoved(int tempo);
+    void SetToolTips();
+    // The tempo bar moved, or a tempo was typed.
+    void SetTempo(int tempo);
     void Audition();
 
     SongDocument& document_;
@@ -57,6 +66,7 @@ private:
     BoardController& board_;
     WindowControls& controls_;
     std::function<void()> giveFocusToBoard_;
+    TempoDialog* tempoDialog_ = nullptr; // a child of the window, made when first asked for
     bool quiet_ = false;
 };
 

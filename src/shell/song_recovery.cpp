@@ -176,13 +176,49 @@ void SongRecovery::Discard(const QString& path) {
 }
 
 void SongRecovery::Keep(const QString& path) {
-    const QFileInfo copy(path);
-    const QString part = SessionPart(copy.fileName(), CopyPrefix, SongSuffix);
-    QString kept = copy.dir().filePath(KeptPrefix + part + SongSuffix);
+    QFile::rename(path,
+                  FreeKeptPath(SessionPart(QFileInfo(path).fileName(), CopyPrefix, SongSuffix)));
+}
+
+// `sessionPart`: the session's ID with its dash, or nothing.
+QString SongRecovery::FreeKeptPath(const QString& sessionPart) const {
+    const QDir dir(folder_);
+    QString kept = dir.filePath(KeptPrefix + sessionPart + SongSuffix);
     for (int n = 1; QFileInfo::exists(kept); ++n) {
-        kept = copy.dir().filePath(KeptPrefix + part + QStringLiteral("-%1").arg(n) + SongSuffix);
+        kept = dir.filePath(KeptPrefix + sessionPart + QStringLiteral("-%1").arg(n) + SongSuffix);
     }
-    QFile::rename(path, kept);
+    return kept;
+}
+
+void SongRecovery::KeepReplaced(const Song& song, const QString& recoveredFrom) {
+    if (!Active()) {
+        return;
+    }
+    if (!recoveredFrom.isEmpty()) {
+        QFile copy(recoveredFrom);
+        if (copy.open(QIODevice::ReadOnly) && copy.readAll().toStdString() == FormatProject(song)) {
+            return;
+        }
+    }
+    if (const WriteResult written = KeepSong(song); !written.Ok) {
+        CannotKeepCopies(QString::fromStdString(written.Error));
+    }
+}
+
+WriteResult SongRecovery::KeepSong(const Song& song) {
+    WriteResult written = WriteFileAtomically(FreeKeptPath(QLatin1Char('-') + id_).toStdString(),
+                                              FormatProject(song));
+    TrimKeptSongs();
+    return written;
+}
+
+// Only the newest closed songs are kept.
+void SongRecovery::TrimKeptSongs() {
+    const QFileInfoList kept = QDir(folder_).entryInfoList(
+        {KeptPrefix + QLatin1Char('*') + SongSuffix}, QDir::Files | QDir::Hidden, QDir::Time);
+    for (qsizetype i = KeptSongs; i < kept.size(); ++i) {
+        QFile::remove(kept[i].filePath());
+    }
 }
 
 void SongRecovery::SongChanged() {
@@ -251,17 +287,11 @@ void SongRecovery::End() {
     if (!Active()) {
         return;
     }
-    const QDir dir(folder_);
+    // Nothing more can be told at shut-down.
     if (dirty_) {
-        WriteFileAtomically(
-            dir.filePath(KeptPrefix + QLatin1Char('-') + id_ + SongSuffix).toStdString(),
-            FormatProject(song_()));
-    }
-    // Only the newest closed songs are kept.
-    const QFileInfoList kept = dir.entryInfoList({KeptPrefix + QLatin1Char('*') + SongSuffix},
-                                                 QDir::Files | QDir::Hidden, QDir::Time);
-    for (qsizetype i = KeptSongs; i < kept.size(); ++i) {
-        QFile::remove(kept[i].filePath());
+        KeepSong(song_());
+    } else {
+        TrimKeptSongs();
     }
     QFile::remove(RecoveryPath());
     lock_->unlock();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/atomic_file.h"
 #include "song/song.h"
 
 #include <QDateTime>
@@ -22,8 +23,9 @@ namespace tolvane {
 // other's copies. A lock left behind by a process that is gone, an empty or unreadable lock, or
 // one older than the machine's boot means that session crashed: its live copy is offered at the
 // next start. A lock of another machine (a shared home) belongs to a session still running there
-// and is left alone. A clean shut-down with unsaved changes keeps the song as "unsaved-ID.mia";
-// the eight newest such songs stay reachable from the File menu.
+// and is left alone. A clean shut-down with unsaved changes keeps the song as "unsaved-ID.mia",
+// and so does a song replaced on screen while unsaved ("unsaved-ID-N.mia" where the name is
+// taken); the eight newest such songs stay reachable from the File menu.
 //
 // Copies are written in the project format, replacing the old copy only by a complete new one,
 // at most every 10 seconds, never while a mouse gesture is under way (the `busy` test), and always
@@ -56,10 +58,16 @@ public:
     // Keeps a crashed session's copy beside the closed sessions' songs, for the File menu.
     void Keep(const QString& path);
 
+    // Keeps an unsaved song that another song is taking the place of, as a closed session's song
+    // is kept, unless it is still exactly the kept song `recoveredFrom` that it was brought back
+    // from (that one stays listed).
+    void KeepReplaced(const Song& song, const QString& recoveredFrom);
+
     // The song changed and is not saved: a copy will be written soon.
     void SongChanged();
 
-    // The song on screen is saved, or replaced by a new or opened one: no copy is needed.
+    // The song on screen is saved, undone back to what was saved, or replaced by a new or opened
+    // one: no copy is needed.
     void SongSaved();
 
     // The songs sessions closed without saving, newest first, at most eight.
@@ -80,6 +88,11 @@ private:
     void Schedule();
     void TimerFired();
     void CannotKeepCopies(const QString& reason);
+    // Writes `song` as a closed session's song under a name no kept song has, and lets only the
+    // newest kept songs stay.
+    WriteResult KeepSong(const Song& song);
+    void TrimKeptSongs();
+    QString FreeKeptPath(const QString& sessionPart) const;
     std::vector<QString> TakeOverCrashedSessions();
 
     QString folder_;

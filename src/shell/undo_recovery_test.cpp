@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -143,7 +144,7 @@ TEST_F(UndoTest, UndoRestoresTheTempoBarAndLeavesSelectionAndInsertPosition) {
     EXPECT_EQ(window.CurrentSong().Tempo, 120);
     EXPECT_EQ(tempo->value(), 120);
     EXPECT_EQ(Control<QLabel>("TempoLabel")->text(), QStringLiteral("120"));
-    EXPECT_EQ(window.Player().StepMs(), 125);
+    EXPECT_EQ(window.Player().StepLength(), std::chrono::milliseconds(125));
     EXPECT_EQ(window.Edit().SelStart, edit.SelStart);
     EXPECT_EQ(window.Edit().InsertPos, edit.InsertPos);
 }
@@ -203,6 +204,38 @@ TEST(RecoveryTest, AChangedSongIsCopiedSoonAndASavedOneLeavesNoCopy) {
     test.dialogs.fileNames = {test.folder.filePath(QStringLiteral("kept.mia"))};
     window.Menu().mSave->trigger();
     EXPECT_FALSE(QFile::exists(recovery.RecoveryPath()));
+}
+
+// With the unsaved mark gone the copy goes too, and the next change makes one due again; a window
+// then closed leaves nothing to recover.
+TEST(RecoveryTest, UndoingBackToTheSavedSongLeavesNoCopy) {
+    QTemporaryDir data;
+    {
+        TestWindow test(TestWindowOptions::InDataFolder(data.path()));
+        Form1& window = *test.window;
+        window.show();
+        SongRecovery& recovery = *window.Recovery();
+        auto drawAndUndo = [&](const char* song) {
+            SCOPED_TRACE(song);
+            QTest::mouseClick(window.Board(), Qt::LeftButton, {}, Cell(2, 2));
+            ASSERT_TRUE(recovery.WriteNow());
+            window.Menu().mUndo->trigger();
+            EXPECT_FALSE(window.windowTitle().endsWith(QStringLiteral(" *")));
+            EXPECT_FALSE(QFile::exists(recovery.RecoveryPath()));
+            EXPECT_FALSE(recovery.WriteNow()) << "no copy is due";
+
+            window.Menu().mRedo->trigger();
+            EXPECT_TRUE(recovery.WriteNow());
+            window.Menu().mUndo->trigger();
+        };
+        drawAndUndo("a new song");
+        test.dialogs.fileNames = {test.folder.filePath(QStringLiteral("saved.mia"))};
+        window.Menu().mSaveAs->trigger();
+        drawAndUndo("a song saved in a file");
+        window.close();
+    }
+    TestWindow next(TestWindowOptions::InDataFolder(data.path()));
+    EXPECT_TRUE(next.window->Recovery()->UnsavedSongs().empty());
 }
 
 TEST(RecoveryTest, AWindowClosedUnsavedLeavesItsSongToRecover) {

@@ -5,6 +5,7 @@
 #include "midi/synth_settings.h"
 #include "midi/system_port_factory.h"
 #include "platform/key_store.h"
+#include "platform/options_store.h"
 #include "shell/dialogs.h"
 #include "shell/form1.h"
 #include "shell/splash_window.h"
@@ -44,6 +45,8 @@ int RunWindow(int argc, char* argv[], const std::vector<std::string>& arguments)
     // One folder for the user's files of the program, beside the key store: Qt's own
     // application folder would nest the program's name twice.
     options.configDir = QFileInfo(tolvane::KeyStore::DefaultPath()).absolutePath();
+    tolvane::OptionsStore remembered = tolvane::OptionsStore::InFolder(options.configDir);
+    dialogs.SetOptions(&remembered);
     options.keyStorePath = tolvane::KeyStore::DefaultPath();
     options.dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (const auto path = tolvane::ProjectPathArgument(arguments)) {

@@ -2,6 +2,7 @@
 
 // Readable values of Qt types in test failure messages.
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -17,4 +18,8 @@ inline void PrintTo(const QStringList& list, std::ostream* os) {
         *os << "  \"" << text.toStdString() << "\"\n";
     }
     *os << '}';
+}
+
+inline void PrintTo(const QSize& size, std::ostream* os) {
+    *os << size.width() << " x " << size.height();
 }

@@ -29,14 +29,19 @@ public:
     std::deque<QString> fileNames;   // answers to the file dialogs; cancelled when none is left
     QStringList fileDialogTitles;    // every file dialog's title, in order
     QStringList fileDialogFilters;
-    QStringList fileDialogStarts;  // where each file dialog started
-    std::deque<QString> fileTypes; // the types chosen in save dialogs; else the first one
+    QStringList fileDialogStarts;     // where each file dialog started
+    std::deque<QString> fileTypes;    // the types chosen in save dialogs; else the first one
+    QStringList checkBoxCaptions;     // the check box of each save dialog that had one
+    std::deque<bool> checkBoxAnswers; // their states chosen; else as they were shown
 
-    QStringList messageDetails; // the detail of each message, empty when it has none
+    QStringList messageDetails;     // the detail of each message, empty when it has none
+    QStringList messageInformative; // the text below each message's line, empty when none
 
-    void ShowMessage(const QString& text, const QString& detail = {}) override {
+    void ShowMessage(const QString& text, const QString& detail = {},
+                     const QString& informative = {}) override {
         messages << text;
         messageDetails << detail;
+        messageInformative << informative;
     }
     void ShowWarning(const QString& text, const QString& detail) override {
         messages << text;
@@ -66,7 +71,15 @@ public:
         return Answer(title, filter, initialName, startPath);
     }
     QString AskSaveFileName(const QString& title, const QString& filter, const QString& initialName,
-                            const QString& startPath, QString* chosenType) override {
+                            const QString& startPath, QString* chosenType,
+                            DialogCheckBox* checkBox = nullptr) override {
+        if (checkBox != nullptr) {
+            checkBoxCaptions << checkBox->Caption;
+            if (!checkBoxAnswers.empty() && !fileNames.empty()) { // a cancel leaves it
+                checkBox->Checked = checkBoxAnswers.front();
+                checkBoxAnswers.pop_front();
+            }
+        }
         if (chosenType != nullptr) {
             *chosenType = filter.section(QStringLiteral(";;"), 0, 0);
             if (!fileTypes.empty()) {

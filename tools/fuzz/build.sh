@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang's libFuzzer, outside the gcc test build: the project reader
-# and the MIDI file reader with the import.
+# and the MIDI file reader with the import, and the reader of the window's remembered options.
 #   tools/fuzz/build.sh [build-dir]        (default: build/fuzz)
 # Then run one on a copy of its seeds, for example:
 #   mkdir -p build/fuzz/corpus && cp tools/fuzz/seeds/* build/fuzz/corpus/
@@ -33,3 +33,8 @@ echo "$out/project_reader_fuzz"
     "$root/src/files/midi_export.cpp" "$root/src/files/atomic_file.cpp" "${song[@]}" \
     -o "$out/midi_reader_fuzz"
 echo "$out/midi_reader_fuzz"
+# The window's remembered options, over Qt Core (not instrumented itself).
+"$cxx" "${flags[@]}" -fPIC $(pkg-config --cflags Qt6Core) \
+    "$root/tools/fuzz/options_store_fuzz.cpp" "$root/src/platform/options_store.cpp" \
+    $(pkg-config --libs Qt6Core) -o "$out/options_store_fuzz"
+echo "$out/options_store_fuzz"
