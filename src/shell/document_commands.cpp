@@ -6,6 +6,7 @@
 #include "files/midi_import.h"
 #include "shell/dialogs.h"
 #include "shell/song_recovery.h"
+#include "shell/start_bar_dialog.h"
 
 #include <QFileInfo>
 
@@ -186,8 +187,12 @@ void DocumentCommands::ImportMidiFile() {
 }
 
 // Only a file read whole replaces the song on screen; the report follows the new song's display.
+// A song longer than the board asks first for the bar to import from.
 bool DocumentCommands::ImportMidi(const QString& path) {
-    const MidiImportResult imported = document_.ImportMidi(path.toStdString());
+    const MidiImportResult imported = document_.ImportMidi(path.toStdString(), AskStartBar);
+    if (imported.cancelled) {
+        return false;
+    }
     if (!imported.song) {
         dialogs_.ShowWarning(
             QStringLiteral("Could not import %1: %2").arg(Quoted(path), FromStd(imported.error)));
@@ -195,7 +200,8 @@ bool DocumentCommands::ImportMidi(const QString& path) {
     }
     recoveredFrom_.clear();
     window_.ShowReplacedSong();
-    dialogs_.ShowMessage(FromStd(ReportText(imported.report)));
+    const ReportPages report = ReportForWindow(imported.report);
+    dialogs_.ShowMessage(FromStd(report.Text), FromStd(report.Detail));
     return true;
 }
 
