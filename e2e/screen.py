@@ -29,27 +29,29 @@ class Screenshot:
         (header_size, _version, pixmap_format, _depth, width, height, _xoffset, byte_order,
          _unit, _bit_order, _pad, bits_per_pixel, bytes_per_line, _visual, red_mask, green_mask,
          blue_mask, _bits_per_rgb, _entries, ncolors) = header[:20]
-        if pixmap_format != 2 or bits_per_pixel != 32:
-            raise ValueError("expected a 32-bit ZPixmap screen dump, got format %d with %d bits"
-                             % (pixmap_format, bits_per_pixel))
+        if pixmap_format != 2 or bits_per_pixel not in (24, 32):
+            raise ValueError("expected a 24- or 32-bit ZPixmap screen dump, got format %d with %d "
+                             "bits" % (pixmap_format, bits_per_pixel))
         start = header_size + ncolors * _COLOR_ENTRY_BYTES
-        order = "<" if byte_order == 0 else ">"
         shifts = [(mask, (mask & -mask).bit_length() - 1) for mask in (red_mask, green_mask,
                                                                        blue_mask)]
         rgb = bytearray(width * height * 3)
+        # 4 bytes a pixel, or 3 while a window of another visual is on the screen.
+        size = bits_per_pixel // 8
         if byte_order == 0 and (red_mask, green_mask, blue_mask) == (0xFF0000, 0xFF00, 0xFF):
-            # The usual layout, B G R x per pixel: copied plane by plane.
+            # The usual layout, B G R (x) per pixel: copied plane by plane.
             pixels = bytearray()
             for y in range(height):
-                pixels += data[start + y * bytes_per_line:start + y * bytes_per_line + 4 * width]
-            rgb[0::3] = pixels[2::4]
-            rgb[1::3] = pixels[1::4]
-            rgb[2::3] = pixels[0::4]
+                pixels += data[start + y * bytes_per_line:start + y * bytes_per_line + size * width]
+            rgb[0::3] = pixels[2::size]
+            rgb[1::3] = pixels[1::size]
+            rgb[2::3] = pixels[0::size]
             return cls(width, height, bytes(rgb))
         out = 0
         for y in range(height):
-            row = data[start + y * bytes_per_line:start + y * bytes_per_line + 4 * width]
-            for (value,) in struct.iter_unpack(order + "I", row):
+            row = data[start + y * bytes_per_line:start + y * bytes_per_line + size * width]
+            for x in range(0, size * width, size):
+                value = int.from_bytes(row[x:x + size], "little" if byte_order == 0 else "big")
                 for mask, shift in shifts:
                     rgb[out] = (value & mask) >> shift
                     out += 1
