@@ -1,12 +1,15 @@
 // MIDI import beside its peers: importing the densest song's export against loading the same song
 // as a project, and importing a 1 MB MIDI file of many tracks and controllers against Python's mido
-// parsing it and midicsv converting it. Prints one JSON object of median times in seconds; nothing
-// here asserts a time.
+// parsing it and midicsv converting it; and the peak memory of importing 32 MiB of note-ons that
+// never end, crowded onto the board so that the most notes wait for their note-offs at once.
+// Prints one JSON object of median times in seconds and the peak in bytes; nothing here asserts a
+// time.
 
 #include "files/midi_export.h"
 #include "files/midi_import.h"
 #include "files/project_file.h"
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -100,6 +103,55 @@ std::vector<std::uint8_t> LargeFile() {
     return out;
 }
 
+// A format 0 file of `size` bytes at 32,767 ticks a quarter: note-ons in running status, nine of
+// every key of every channel but the tenth at each step, a step after another, none ever ended.
+std::vector<std::uint8_t> CrowdedNoteOns(std::size_t size) {
+    std::vector<std::uint8_t> data;
+    data.reserve(size);
+    constexpr int StepTicks = 8192;
+    for (int step = 0; data.size() + 16 < size; ++step) {
+        for (int channel = 0; channel < 16 && data.size() + 16 < size; ++channel) {
+            if (channel == 9) {
+                continue;
+            }
+            for (int note = 0; note < 128 * 9 && data.size() + 16 < size; ++note) {
+                if (note == 0 && channel == 0 && step > 0) {
+                    data.insert(data.end(), {0x80 | StepTicks >> 7, StepTicks & 0x7F});
+                } else {
+                    data.push_back(0);
+                }
+                if (note == 0) {
+                    data.push_back(static_cast<std::uint8_t>(0x90 | channel));
+                }
+                data.insert(data.end(), {static_cast<std::uint8_t>(note / 9), 64});
+            }
+        }
+    }
+    data.insert(data.end(), {0x00, 0xFF, 0x2F, 0x00});
+    std::vector<std::uint8_t> out = {'M', 'T', 'h', 'd',  0,    0,   0,   6,   0,
+                                     0,   0,   1,   0x7F, 0xFF, 'M', 'T', 'r', 'k'};
+    Big32(out, static_cast<std::uint32_t>(data.size()));
+    out.insert(out.end(), data.begin(), data.end());
+    return out;
+}
+
+// The peak resident memory, in bytes, and the time of importing `path` in a child process that
+// does nothing else.
+std::pair<long, double> ImportInAChild(const std::string& path) {
+    const auto start = Clock::now();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::_exit(ImportMidiFile(path).song ? 0 : 1);
+    }
+    int status = 0;
+    struct rusage usage {};
+    if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+        return {-1, -1};
+    }
+    return {usage.ru_maxrss * 1024L, std::chrono::duration<double>(Clock::now() - start).count()};
+}
+
 void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
@@ -159,6 +211,13 @@ int main(int argc, char* argv[]) {
     }
     const std::string folder = pattern;
 
+    // First, while this process is still small: a child's peak counts the pages it shares with it.
+    const std::string crowdedMid = folder + "/crowded.mid";
+    const std::size_t crowdedBytes = std::size_t{32} << 20;
+    WriteFile(crowdedMid, CrowdedNoteOns(crowdedBytes));
+    const auto [crowdedPeak, importCrowded] = ImportInAChild(crowdedMid);
+    std::filesystem::remove(crowdedMid);
+
     const Song densest = DensestSong();
     const std::string densestMid = folder + "/densest.mid";
     const std::string densestMia = folder + "/densest.mia";
@@ -196,9 +255,11 @@ int main(int argc, char* argv[]) {
     std::printf("{\"densest_mid_bytes\": %zu, \"densest_mia_bytes\": %zu, "
                 "\"import_densest_s\": %.6g, \"load_densest_s\": %.6g, "
                 "\"large_bytes\": %zu, \"large_notes\": %d, \"import_large_s\": %.6g, "
-                "\"midicsv_large_s\": %.6g, \"mido_large_s\": %.6g, \"round_trip\": %s}\n",
+                "\"midicsv_large_s\": %.6g, \"mido_large_s\": %.6g, \"crowded_bytes\": %zu, "
+                "\"import_crowded_s\": %.6g, \"import_crowded_peak_bytes\": %ld, "
+                "\"round_trip\": %s}\n",
                 densestImage.size(), FormatProject(densest).size(), importDensest, loadDensest,
-                large.size(), largeNotes, importLarge, midicsvLarge, midoLarge,
-                sameSong ? "true" : "false");
-    return sameSong ? 0 : 1;
+                large.size(), largeNotes, importLarge, midicsvLarge, midoLarge, crowdedBytes,
+                importCrowded, crowdedPeak, sameSong ? "true" : "false");
+    return sameSong && crowdedPeak > 0 ? 0 : 1;
 }

@@ -98,6 +98,13 @@ def import_rows(figures):
                          "%s in %s" % (name, micro(figures[peer])),
                          "%.3f x" % (figures["import_large_s"] / figures[peer])))
             label = "… the same file"
+    if figures.get("import_crowded_peak_bytes", -1) > 0:
+        rows.append(("Import %.0f MiB of note-ons that never end, the most waiting at once: peak "
+                     "memory" % (figures["crowded_bytes"] / 2**20),
+                     "%.0f MiB in %s" % (figures["import_crowded_peak_bytes"] / 2**20,
+                                         micro(figures["import_crowded_s"])),
+                     "the file's size", "%.1f x" % (figures["import_crowded_peak_bytes"]
+                                                   / figures["crowded_bytes"])))
     return rows
 
 

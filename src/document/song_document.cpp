@@ -78,8 +78,8 @@ LoadResult SongDocument::Recover(const std::string& path) {
     return loaded;
 }
 
-MidiImportResult SongDocument::ImportMidi(const std::string& path) {
-    MidiImportResult imported = ImportMidiFile(path);
+MidiImportResult SongDocument::ImportMidi(const std::string& path, const StartBarQuestion& ask) {
+    MidiImportResult imported = ImportMidiFile(path, ask);
     if (imported.song) {
         Replace(*imported.song, std::string(), true);
     }

@@ -90,8 +90,9 @@ public:
     LoadResult Recover(const std::string& path);
 
     // Imports the MIDI file at `path` and puts it in place of the song as an untitled song not yet
-    // saved, with no history. A refused file leaves everything as it was.
-    MidiImportResult ImportMidi(const std::string& path);
+    // saved, with no history; a song longer than the board from the bar `ask` chooses, when it is
+    // given. A refused file or a cancelled import leaves everything as it was.
+    MidiImportResult ImportMidi(const std::string& path, const StartBarQuestion& ask = {});
 
     // Writes the song to `path`; on success it is the song of `path` with nothing unsaved.
     WriteResult Save(const std::string& path);

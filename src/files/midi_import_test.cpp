@@ -1,8 +1,9 @@
-// The rules that lay a MIDI file's notes onto the board: time, tempo, tracks, instruments, and the
-// report of what was kept and what changed.
+// The rules that lay a MIDI file's notes onto the board: time, tempo, instruments, and the report
+// of what was kept and what changed. The parts and their tracks are tested in
+// midi_import_layout_test.cpp, the bars and the start bar in midi_import_bars_test.cpp.
 #include "files/midi_import.h"
 
-#include "test_support/midi_bytes.h"
+#include "test_support/imported_notes.h"
 
 #include <gtest/gtest.h>
 
@@ -10,42 +11,6 @@ namespace tolvane {
 namespace {
 
 using namespace testing_midi;
-
-MidiImportResult Import(const Bytes& image) {
-    MidiReadResult read = ParseMidi(image);
-    if (!read.file) {
-        ADD_FAILURE() << read.error;
-        return {};
-    }
-    return ImportMidi(*read.file);
-}
-
-// Every note of the board as "t<track> <first>-<last> r<row> i<instrument>", track by track.
-std::vector<std::string> NotesOf(const Song& song) {
-    std::vector<std::string> notes;
-    for (int t = 0; t < TrackCount; ++t) {
-        for (int s = 0; s < StepCount; ++s) {
-            const Cell cell = song.NoteGrid[t][s];
-            if (ClassOf(cell) != CellClass::Start) {
-                continue;
-            }
-            int last = s;
-            while (last < LastGridStep && song.NoteGrid[t][last + 1] == ContinuationCell(cell)) {
-                ++last;
-            }
-            for (int k = s; k <= last; ++k) {
-                EXPECT_EQ(song.InstGrid[t][k], song.InstGrid[t][s])
-                    << "track " << t << " step " << k;
-            }
-            notes.push_back("t" + std::to_string(t) + " " + std::to_string(s) + "-" +
-                            std::to_string(last) + " r" + std::to_string(RowOf(cell)) + " i" +
-                            std::to_string(song.InstGrid[t][s]));
-        }
-    }
-    return notes;
-}
-
-using Notes = std::vector<std::string>;
 
 // --- Time
 
@@ -145,7 +110,7 @@ struct TempoCase {
 
 class ImportTempo : public testing::TestWithParam<TempoCase> {};
 
-TEST_P(ImportTempo, TheFirstSetTempoBeforeTheFirstNote) {
+TEST_P(ImportTempo, TheTempoInForceAtTheFirstNote) {
     const TempoCase& c = GetParam();
     Track conductor;
     std::uint32_t tick = 0;
@@ -178,99 +143,11 @@ INSTANTIATE_TEST_SUITE_P(
                               0,
                               100,
                               2},
-                    TempoCase{"TheFirstOfTwoAtTheStart", {{0, 600000}, {0, 400000}}, 0, 100, 1},
+                    TempoCase{"TheLastOfTwoAtTheStart", {{0, 600000}, {0, 400000}}, 0, 150, 0},
+                    // 120 BPM, then 111 BPM, both before the first note.
+                    TempoCase{"TheLastBeforeTheFirstNote", {{0, 500000}, {48, 540541}}, 96, 111, 0},
                     TempoCase{"ARepeatIsNoChange", {{0, 500000}, {384, 500000}}, 0, 120, 0}),
     [](const auto& param) { return std::string(param.param.name); });
-
-// --- Tracks
-
-TEST(MidiImportTest, Format1ChunksTakeTracksInFileOrderAfterTheConductor) {
-    Track empty;
-    empty.End();
-    const MidiImportResult result =
-        Import(MidiFileOf(1, 4,
-                          {Track().Tempo(0, 500000).End(), Track().On(0, 5, 10).Off(1, 5, 10).End(),
-                           empty, Track().On(0, 5, 20).Off(1, 5, 20).End()}));
-    ASSERT_TRUE(result.song);
-    // The empty chunk takes track 1 all the same.
-    EXPECT_EQ(NotesOf(*result.song), (Notes{"t0 0-0 r117 i0", "t2 0-0 r107 i0"}));
-    EXPECT_EQ(result.report.Tracks, 2);
-}
-
-TEST(MidiImportTest, AFirstChunkWithNotesIsNoConductor) {
-    const MidiImportResult result =
-        Import(MidiFileOf(1, 4,
-                          {Track().Tempo(0, 500000).On(0, 0, 10).Off(1, 0, 10).End(),
-                           Track().On(0, 0, 20).Off(1, 0, 20).End()}));
-    ASSERT_TRUE(result.song);
-    EXPECT_EQ(NotesOf(*result.song), (Notes{"t0 0-0 r117 i0", "t1 0-0 r107 i0"}));
-}
-
-TEST(MidiImportTest, ChunksPastTheEighthTakeOnlySpareTracks) {
-    // Ten chunks of one note each, at steps 0..9; with the conductor missing, all ten hold notes.
-    std::vector<Track> chunks(10);
-    for (std::uint32_t c = 0; c < chunks.size(); ++c) {
-        chunks[c].On(c, 0, 60).Off(1, 0, 60).End();
-    }
-    const MidiImportResult result = Import(MidiFileOf(1, 4, chunks));
-    ASSERT_TRUE(result.song);
-    EXPECT_EQ(NotesOf(*result.song).size(), 8u);
-    EXPECT_EQ(result.report.NoFreeTrack, 2);
-    EXPECT_EQ(result.report.NotesRead, 10);
-    EXPECT_EQ(result.report.NotesImported, 8);
-}
-
-TEST(MidiImportTest, Format0ChannelsWithNotesTakeTracksInChannelOrder) {
-    const MidiImportResult result = Import(MidiFileOf(0, 4,
-                                                      {Track()
-                                                           .Program(0, 2, 40)
-                                                           .On(0, 9, 36)
-                                                           .On(0, 3, 20)
-                                                           .On(0, 1, 30)
-                                                           .Off(1, 9, 36)
-                                                           .Off(0, 3, 20)
-                                                           .Off(0, 1, 30)
-                                                           .End()}));
-    ASSERT_TRUE(result.song);
-    // Channel 2 holds only a program change: it is no group.
-    EXPECT_EQ(NotesOf(*result.song), (Notes{"t0 0-0 r97 i0", "t1 0-0 r107 i0", "t2 0-0 r91 i129"}));
-}
-
-TEST(MidiImportTest, OverlapsGoToTheLowestFreeSpareTrackInGroupOrder) {
-    // Format 0, channels 0 and 1: tracks 0 and 1 are theirs, 2..7 spare. Channel 0 holds a chord
-    // of three notes at step 0 and a note at step 4; channel 1 two overlapping notes.
-    const MidiImportResult result = Import(MidiFileOf(0, 4,
-                                                      {Track()
-                                                           .On(0, 1, 70)
-                                                           .On(0, 0, 60)
-                                                           .On(0, 0, 64)
-                                                           .On(0, 0, 67)
-                                                           .On(1, 1, 72)
-                                                           .Off(1, 0, 60)
-                                                           .Off(0, 0, 64)
-                                                           .Off(0, 0, 67)
-                                                           .Off(0, 1, 70)
-                                                           .Off(0, 1, 72)
-                                                           .On(2, 0, 62)
-                                                           .Off(1, 0, 62)
-                                                           .End()}));
-    ASSERT_TRUE(result.song);
-    EXPECT_EQ(NotesOf(*result.song), (Notes{"t0 0-1 r67 i0", "t0 4-4 r65 i0", "t1 0-1 r57 i0",
-                                            "t2 0-1 r63 i0", "t3 0-1 r60 i0", "t4 1-1 r55 i0"}));
-}
-
-TEST(MidiImportTest, ANoteWithoutAFreeTrackIsDropped) {
-    // Eight chunks take every track; chunk 0 holds a chord of two notes.
-    std::vector<Track> chunks(8);
-    chunks[0].On(0, 0, 60).On(0, 0, 64).Off(1, 0, 60).Off(0, 0, 64);
-    for (Track& chunk : chunks) {
-        chunk.End();
-    }
-    const MidiImportResult result = Import(MidiFileOf(1, 4, chunks));
-    ASSERT_TRUE(result.song);
-    EXPECT_EQ(NotesOf(*result.song), Notes{"t0 0-0 r67 i0"});
-    EXPECT_EQ(result.report.NoFreeTrack, 1);
-}
 
 // --- Instruments
 
@@ -323,7 +200,8 @@ TEST(MidiImportTest, Channel10NotesTakeThePercussionInstrumentOfTheirKey) {
 }
 
 TEST(MidiImportTest, ATracksInstrumentIsThatOfItsFirstNote) {
-    // The later group's note lands before the earlier group's on spare track 2.
+    // Channel 1 comes first and takes track 1, channel 0 track 2; a leftover of each goes to
+    // track 3, channel 1's first.
     const MidiImportResult result = Import(MidiFileOf(0, 4,
                                                       {Track()
                                                            .Program(0, 0, 11)
@@ -339,8 +217,8 @@ TEST(MidiImportTest, ATracksInstrumentIsThatOfItsFirstNote) {
                                                            .End()}));
     ASSERT_TRUE(result.song);
     EXPECT_EQ(NotesOf(*result.song),
-              (Notes{"t0 3-3 r67 i11", "t1 0-2 r77 i22", "t2 0-2 r76 i22", "t2 3-3 r66 i11"}));
-    EXPECT_EQ(result.song->TrackInst, (std::array<std::int16_t, TrackCount>{11, 22, 22}));
+              (Notes{"t0 0-2 r77 i22", "t1 3-3 r67 i11", "t2 0-2 r76 i22", "t2 3-3 r66 i11"}));
+    EXPECT_EQ(result.song->TrackInst, (std::array<std::int16_t, TrackCount>{22, 11, 22}));
 }
 
 // --- What is not kept
@@ -365,6 +243,12 @@ TEST(MidiImportTest, CountsWhatIsNotKept) {
     expected.PitchBends = 2;
     expected.Controllers = 2;
     expected.SystemExclusive = 1;
+    expected.SongSteps = 1;
+    MidiPartReport part;
+    part.Name = "Channel 1";
+    part.Track = 0;
+    part.Notes = part.Kept = 1;
+    expected.Parts = {part};
     EXPECT_EQ(result.report, expected);
 
     const MidiImportResult soft =
@@ -386,23 +270,27 @@ TEST(MidiImportTest, TheReportSaysWhatChangedInNumbers) {
     report.TempoChanges = 3;
     report.Velocities = true;
     report.Controllers = 212;
-    EXPECT_EQ(ReportText(report),
-              "Imported 1,204 of 1,250 notes on 6 tracks at 96 BPM.\n"
-              "Moved to the step grid: 37 notes.\n"
-              "Dropped: 40 notes beyond step 1000, 6 notes for lack of a free track.\n"
-              "Not kept: 3 tempo changes, velocities, 212 controller events.");
+    EXPECT_EQ(ReportText(report), "Imported 1,204 of 1,250 notes on 6 tracks at 96 BPM.\n"
+                                  "Moved to the step grid: 37 notes.\n"
+                                  "Left out: 40 notes after 2:36, the end of the board.\n"
+                                  "Dropped: 6 notes for lack of a free track.\n"
+                                  "Not kept: 3 tempo changes, velocities, 212 controller events.");
     EXPECT_TRUE(ReportsAChange(report));
 
     MidiImportReport ones;
     ones.NotesRead = ones.NotesImported = ones.Tracks = 1;
     ones.CutAtLastStep = ones.Unended = ones.PercussionUnknown = 1;
     ones.PitchBends = ones.Aftertouch = ones.SystemExclusive = ones.TempoChanges = 1;
+    ones.StraySystemBytes = 1;
+    ones.Clipped[6] = 1;
     ones.Controllers = 1'234'567;
     EXPECT_EQ(ReportText(ones),
               "Imported 1 of 1 note on 1 track at 120 BPM.\n"
-              "Cut at step 1000: 1 note.\n"
+              "Cut at 2:05, the end of the board: 1 note.\n"
               "Held to the end of their track for want of a note-off: 1 note.\n"
               "Dropped: 1 note on channel 10 without a percussion sound.\n"
+              "Skipped: 1 stray system byte.\n"
+              "Clipped: 1 pitch bend value above 127.\n"
               "Not kept: 1 tempo change, 1,234,567 controller events, 1 pitch bend, 1 aftertouch "
               "event, 1 system exclusive message.");
 
@@ -412,6 +300,91 @@ TEST(MidiImportTest, TheReportSaysWhatChangedInNumbers) {
     EXPECT_EQ(ReportText(nothingChanged), "Imported 12 of 12 notes on 3 tracks at 120 BPM.");
     EXPECT_FALSE(ReportsAChange(nothingChanged));
     EXPECT_EQ(ReportText(MidiImportReport{}), "Imported 0 of 0 notes on 0 tracks at 120 BPM.");
+}
+
+MidiPartReport Part(const char* name, int track, int notes, int kept) {
+    MidiPartReport part;
+    part.Name = name;
+    part.Track = track;
+    part.Notes = notes;
+    part.Kept = kept;
+    return part;
+}
+
+// After the totals, one line for each part that lost notes or went partly to other tracks, with
+// the reasons; times where a musician thinks in time.
+TEST(MidiImportTest, TheReportNamesThePartsThatLostNotesOrMoved) {
+    MidiImportReport report;
+    report.NotesRead = 700;
+    report.NotesImported = 270;
+    report.Tracks = 3;
+    report.FromBar = 5;
+    report.BeforeStart = 15;
+    report.BeyondLastStep = 0;
+    report.NoFreeTrack = 415;
+    report.StraySystemBytes = 3;
+    report.Clipped = {0, 2, 0, 7, 1, 0, 0};
+    MidiPartReport piano = Part("Piano", 2, 515, 100);
+    piano.NoFreeTrack = 415;
+    MidiPartReport bass = Part("Bass", 0, 120, 105);
+    bass.KeptElsewhere = 20;
+    bass.OtherTracks = 0b1100'0000;
+    bass.BeforeStart = 15;
+    MidiPartReport harp = Part("Channel 4", -1, 60, 60);
+    harp.KeptElsewhere = 60;
+    harp.OtherTracks = 0b0010'0110;
+    MidiPartReport drums = Part("Drums", 1, 5, 5);
+    drums.KeptElsewhere = 1;
+    drums.OtherTracks = 0b0000'1000;
+    report.Parts = {piano, bass, Part("Strings", 3, 0, 0), harp, Part("Flute", 4, 9, 9), drums};
+    EXPECT_EQ(ReportText(report),
+              "Imported 270 of 700 notes on 3 tracks at 120 BPM from bar 5.\n"
+              "Left out: 15 notes before bar 5.\n"
+              "Dropped: 415 notes for lack of a free track.\n"
+              "Skipped: 3 stray system bytes.\n"
+              "Clipped: 2 note values, 7 controller values, 1 program number above 127.\n"
+              "By part:\n"
+              "Piano (track 3): 100 of 515 notes; 415 had no free track.\n"
+              "Bass (track 1): 105 of 120 notes, 20 of them on tracks 7 and 8; 15 came before bar "
+              "5.\n"
+              "Channel 4 (no track of its own): 60 of 60 notes, on tracks 2, 3 and 6.\n"
+              "Drums (track 2): 5 of 5 notes, 1 of them on track 4.");
+    // A short list stays in the message; a long one goes to its details.
+    EXPECT_EQ(ReportForWindow(report).Text, ReportText(report));
+    EXPECT_EQ(ReportForWindow(report).Detail, "");
+    MidiPartReport late = Part("Late", -1, 10, 0);
+    late.AfterBoard = 6;
+    late.PercussionUnknown = 4;
+    report.Parts.insert(report.Parts.end(), 3, late);
+    const ReportPages pages = ReportForWindow(report);
+    EXPECT_EQ(pages.Text, "Imported 270 of 700 notes on 3 tracks at 120 BPM from bar 5.\n"
+                          "Left out: 15 notes before bar 5.\n"
+                          "Dropped: 415 notes for lack of a free track.\n"
+                          "Skipped: 3 stray system bytes.\n"
+                          "Clipped: 2 note values, 7 controller values, 1 program number above "
+                          "127.\n"
+                          "By part: 7 parts lost notes or went to other tracks; the details list "
+                          "them.");
+    EXPECT_TRUE(pages.Detail.starts_with("Piano (track 3): 100 of 515 notes; 415 had no free "
+                                         "track.\nBass (track 1)"))
+        << pages.Detail;
+    EXPECT_TRUE(pages.Detail.ends_with("Late (no track of its own): 0 of 10 notes; 6 came after "
+                                       "2:05, 4 had no percussion sound."))
+        << pages.Detail;
+}
+
+TEST(MidiImportTest, TimesInMinutesAndSeconds) {
+    EXPECT_EQ(ClockTime(0), "0:00");
+    EXPECT_EQ(ClockTime(59.4), "0:59");
+    EXPECT_EQ(ClockTime(59.5), "1:00");
+    EXPECT_EQ(ClockTime(125.125), "2:05");
+    EXPECT_EQ(ClockTime(3600), "60:00");
+    EXPECT_DOUBLE_EQ(BoardSeconds(120), 125.125); // 1,001 sixteenths
+    MidiImportReport report;
+    report.Tempo = 96;
+    report.SongSteps = 1408; // 220 seconds at 96 BPM
+    EXPECT_EQ(LengthQuestion(report),
+              "This song is 3:40 long; the board holds 2:36 of it at 96 BPM.");
 }
 
 TEST(MidiImportTest, AnUnreadableFileIsRefusedWithTheReadersReason) {

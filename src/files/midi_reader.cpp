@@ -2,15 +2,9 @@
 
 #include "files/regular_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <string_view>
-#include <system_error>
 #include <utility>
 
 namespace tolvane {
@@ -19,6 +13,7 @@ namespace {
 constexpr std::uint32_t HeaderLength = 6;
 constexpr std::size_t ChunkHeaderBytes = 8;
 constexpr int MaxQuantityBytes = 4;
+constexpr std::uint8_t HighestData = 0x7F;
 
 std::string Hex(std::uint8_t byte) {
     char text[8];
@@ -36,9 +31,213 @@ int DataBytesOf(std::uint8_t status) {
     return kind == 0xC0 || kind == 0xD0 ? 1 : 2;
 }
 
-class Reader {
+// A system common (0xF1..0xF6) or real-time (0xF8..0xFE) status: messages of a live MIDI line,
+// which a file has no place for.
+bool IsSystemMessage(std::uint8_t status) {
+    return status > SysExStatus && status < MetaStatus && status != SysExEscapeStatus;
+}
+
+bool IsRealTime(std::uint8_t status) {
+    return status >= 0xF8;
+}
+
+// The data bytes that follow a system message's status; none for the undefined 0xF4 and 0xF5.
+std::optional<int> SystemDataBytesOf(std::uint8_t status) {
+    switch (status) {
+    case 0xF1:
+    case 0xF3:
+        return 1;
+    case 0xF2:
+        return 2;
+    case 0xF4:
+    case 0xF5:
+        return std::nullopt;
+    default:
+        return 0;
+    }
+}
+
+std::span<const std::uint8_t> AsBytes(const std::string& bytes) {
+    return {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
+}
+
+} // namespace
+
+MidiTrackReader::MidiTrackReader(const MidiFile& file, std::size_t track)
+    : MidiTrackReader(AsBytes(file.Bytes), file.Tracks[track].Begin, file.Tracks[track].End) {}
+
+MidiTrackReader::MidiTrackReader(std::span<const std::uint8_t> file, std::size_t begin,
+                                 std::size_t end)
+    : bytes_(file), at_(begin), end_(end) {}
+
+bool MidiTrackReader::Fault(std::string* error, std::string text) {
+    faulted_ = true;
+    done_ = true;
+    if (error != nullptr) {
+        *error = std::move(text);
+    }
+    return false;
+}
+
+bool MidiTrackReader::Read(MidiEvent& event, MidiMending* mended, std::string* error) {
+    if (Quick(event)) {
+        return true;
+    }
+    while (!done_ && at_ < end_) {
+        if (!ReadEvent(event, mended, error)) {
+            if (faulted_) {
+                return false;
+            }
+            continue; // a system message was skipped
+        }
+        if (event.Status == MetaStatus && event.Data1 == EndOfTrackType) {
+            done_ = true; // what the chunk holds after its end is not read
+        }
+        return true;
+    }
+    done_ = true;
+    return false;
+}
+
+// Reads the event at the reading place into `event`; false when the chunk lies there (Faulted) or
+// the event was a system message, skipped.
+bool MidiTrackReader::ReadEvent(MidiEvent& event, MidiMending* mended, std::string* error) {
+    std::uint32_t delta = 0;
+    if (!ReadQuantity(delta, error)) {
+        return false;
+    }
+    tick_ += delta;
+    if (at_ >= end_) {
+        return Fault(error,
+                     At(at_) + "an event without data: its track chunk ends after the delta time");
+    }
+    const std::size_t eventAt = at_;
+    std::uint8_t status = 0;
+    if (!ReadStatus(status, error)) {
+        return false;
+    }
+    if (IsSystemMessage(status)) {
+        if (SkipSystemData(eventAt, status, error) && mended != nullptr) {
+            ++mended->StraySystemBytes;
+        }
+        return false;
+    }
+    event = MidiEvent{};
+    event.Tick = tick_;
+    event.Status = status;
+    if (status < SysExStatus) {
+        running_ = status;
+        return ReadChannelData(eventAt, event, mended, error);
+    }
+    if (status == SysExStatus || status == SysExEscapeStatus) {
+        return ReadVariableData(eventAt, event, "system exclusive message", error);
+    }
+    if (at_ >= end_) {
+        return Fault(error, At(eventAt) +
+                                "a meta event without its type: its track chunk ends at byte " +
+                                std::to_string(end_));
+    }
+    event.Data1 = bytes_[at_++];
+    return ReadVariableData(eventAt, event, "meta event", error);
+}
+
+// The status of the event at the reading place, or the running status when a data byte comes first
+// (the data then follow at once); false with `error` set when there is no running status to take.
+bool MidiTrackReader::ReadStatus(std::uint8_t& status, std::string* error) {
+    status = bytes_[at_];
+    if (status > HighestData) {
+        ++at_;
+        return true;
+    }
+    if (running_ == 0) {
+        return Fault(error, At(at_) + "a data byte (" + Hex(status) + ") with no status before it");
+    }
+    status = running_;
+    return true;
+}
+
+// A variable-length quantity: seven bits a byte, most significant first, every byte but the last
+// with its top bit set; at most four bytes.
+bool MidiTrackReader::ReadQuantity(std::uint32_t& value, std::string* error) {
+    const std::size_t start = at_;
+    value = 0;
+    for (int i = 0; i < MaxQuantityBytes; ++i) {
+        if (at_ >= end_) {
+            return Fault(error, At(start) +
+                                    "a variable-length number runs past the end of its track "
+                                    "chunk at byte " +
+                                    std::to_string(end_));
+        }
+        const std::uint8_t byte = bytes_[at_++];
+        value = value << 7 | (byte & 0x7Fu);
+        if ((byte & 0x80) == 0) {
+            return true;
+        }
+    }
+    return Fault(error, At(start) + "a variable-length number that does not end within four bytes");
+}
+
+bool MidiTrackReader::ReadChannelData(std::size_t eventAt, MidiEvent& event, MidiMending* mended,
+                                      std::string* error) {
+    const int count = DataBytesOf(event.Status);
+    if (end_ - at_ < static_cast<std::size_t>(count)) {
+        return Fault(error, At(eventAt) +
+                                "an event without its data: its track chunk ends at byte " +
+                                std::to_string(end_));
+    }
+    for (int i = 0; i < count; ++i) {
+        std::uint8_t byte = bytes_[at_++];
+        if (byte > HighestData) {
+            byte = HighestData;
+            if (mended != nullptr) {
+                ++mended->Clipped[static_cast<std::size_t>(KindOf(event.Status))];
+            }
+        }
+        (i == 0 ? event.Data1 : event.Data2) = byte;
+    }
+    return true;
+}
+
+bool MidiTrackReader::ReadVariableData(std::size_t eventAt, MidiEvent& event, const char* what,
+                                       std::string* error) {
+    std::uint32_t length = 0;
+    if (!ReadQuantity(length, error)) {
+        return false;
+    }
+    if (end_ - at_ < length) {
+        return Fault(error, At(eventAt) + "a " + what + " of " + std::to_string(length) +
+                                " bytes, but its track chunk ends at byte " + std::to_string(end_));
+    }
+    event.Data = bytes_.subspan(at_, length);
+    at_ += length;
+    return true;
+}
+
+// Skips a system message's data; a system common message ends running status, a real-time one
+// leaves it. False with `error` set for an undefined status or data the chunk cuts off.
+bool MidiTrackReader::SkipSystemData(std::size_t eventAt, std::uint8_t status, std::string* error) {
+    const std::optional<int> count = SystemDataBytesOf(status);
+    if (!count) {
+        return Fault(error, At(eventAt) + "the status byte " + Hex(status) +
+                                " is undefined, so its length is unknown");
+    }
+    if (end_ - at_ < static_cast<std::size_t>(*count)) {
+        return Fault(error, At(eventAt) +
+                                "an event without its data: its track chunk ends at byte " +
+                                std::to_string(end_));
+    }
+    at_ += static_cast<std::size_t>(*count);
+    if (!IsRealTime(status)) {
+        running_ = 0;
+    }
+    return true;
+}
+
+namespace {
+
+class FileBytes {
 public:
-    explicit Reader(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
+    explicit FileBytes(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
 
     std::uint32_t Big32(std::size_t at) const {
         return std::uint32_t{bytes_[at]} << 24 | std::uint32_t{bytes_[at + 1]} << 16 |
@@ -46,155 +245,14 @@ public:
     }
     int Big16(std::size_t at) const { return bytes_[at] << 8 | bytes_[at + 1]; }
     std::size_t Size() const { return bytes_.size(); }
+    std::span<const std::uint8_t> All() const { return bytes_; }
     // Whether the four bytes at `at`, which the caller has made sure of, name a chunk of type `id`.
     bool IsChunk(std::size_t at, std::string_view id) const {
         return std::equal(id.begin(), id.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(at));
     }
 
-    // Reads one track chunk's data, bytes [begin, end), into `track`; false with `error` set when
-    // the chunk lies.
-    bool ReadTrack(std::size_t begin, std::size_t end, MidiTrack& track, std::string& error) {
-        // The shortest event, a delta time and one data byte in running status, takes two bytes;
-        // most take three or more.
-        track.Events.reserve((end - begin) / 3);
-        std::size_t at = begin;
-        std::uint64_t tick = 0;
-        std::uint8_t running = 0;
-        while (at < end) {
-            std::uint32_t delta = 0;
-            if (!ReadQuantity(at, end, delta, error)) {
-                return false;
-            }
-            tick += delta;
-            if (at >= end) {
-                error = At(at) + "an event without data: its track chunk ends after the delta time";
-                return false;
-            }
-            MidiEvent event;
-            event.Tick = tick;
-            const std::size_t eventAt = at;
-            if (!ReadStatus(at, running, event.Status, error)) {
-                return false;
-            }
-            if (event.Status < SysExStatus) {
-                running = event.Status;
-            }
-            if (!ReadEventData(at, end, eventAt, event, error)) {
-                return false;
-            }
-            track.Events.push_back(event);
-            if (event.Status == MetaStatus && event.Data1 == EndOfTrackType) {
-                break; // what the chunk holds after its end is not read
-            }
-        }
-        track.EndTick = tick;
-        return true;
-    }
-
 private:
-    // The status of the event at `at`, or the running status when a data byte comes first (the data
-    // then follow at once); false with `error` set when there is no running status to take.
-    bool ReadStatus(std::size_t& at, std::uint8_t running, std::uint8_t& status,
-                    std::string& error) const {
-        status = bytes_[at];
-        if (status >= 0x80) {
-            ++at;
-            return true;
-        }
-        if (running == 0) {
-            error = At(at) + "a data byte (" + Hex(status) + ") with no status before it";
-            return false;
-        }
-        status = running;
-        return true;
-    }
-
-    // Reads what follows the status of `event`, which began at `eventAt`: a channel message's data
-    // bytes, a system exclusive message's length, or a meta event's type and length. False with
-    // `error` set when the status cannot stand in a file or the chunk cuts the event off.
-    bool ReadEventData(std::size_t& at, std::size_t end, std::size_t eventAt, MidiEvent& event,
-                       std::string& error) {
-        const std::uint8_t status = event.Status;
-        if (status < SysExStatus) {
-            return ReadChannelData(at, end, eventAt, event, error);
-        }
-        if (status == SysExStatus || status == SysExEscapeStatus) {
-            return ReadVariableData(at, end, eventAt, event, "system exclusive message", error);
-        }
-        if (status != MetaStatus) {
-            error = At(eventAt) + "the status byte " + Hex(status) + " cannot stand in a MIDI file";
-            return false;
-        }
-        if (at >= end) {
-            error = At(eventAt) + "a meta event without its type: its track chunk ends at byte " +
-                    std::to_string(end);
-            return false;
-        }
-        event.Data1 = bytes_[at++];
-        return ReadVariableData(at, end, eventAt, event, "meta event", error);
-    }
-
-    // A variable-length quantity: seven bits a byte, most significant first, every byte but the
-    // last with its top bit set; at most four bytes.
-    bool ReadQuantity(std::size_t& at, std::size_t end, std::uint32_t& value, std::string& error) {
-        const std::size_t start = at;
-        value = 0;
-        for (int i = 0; i < MaxQuantityBytes; ++i) {
-            if (at >= end) {
-                error = At(start) +
-                        "a variable-length number runs past the end of its track "
-                        "chunk at byte " +
-                        std::to_string(end);
-                return false;
-            }
-            const std::uint8_t byte = bytes_[at++];
-            value = value << 7 | (byte & 0x7Fu);
-            if ((byte & 0x80) == 0) {
-                return true;
-            }
-        }
-        error = At(start) + "a variable-length number that does not end within four bytes";
-        return false;
-    }
-
-    bool ReadChannelData(std::size_t& at, std::size_t end, std::size_t eventAt, MidiEvent& event,
-                         std::string& error) {
-        const int count = DataBytesOf(event.Status);
-        if (end - at < static_cast<std::size_t>(count)) {
-            error = At(eventAt) + "an event without its data: its track chunk ends at byte " +
-                    std::to_string(end);
-            return false;
-        }
-        for (int i = 0; i < count; ++i) {
-            const std::uint8_t byte = bytes_[at];
-            if (byte >= 0x80) {
-                error = At(at) + "the data byte " + Hex(byte) + " is above 127";
-                return false;
-            }
-            (i == 0 ? event.Data1 : event.Data2) = byte;
-            ++at;
-        }
-        return true;
-    }
-
-    bool ReadVariableData(std::size_t& at, std::size_t end, std::size_t eventAt, MidiEvent& event,
-                          const char* what, std::string& error) {
-        const std::size_t lengthAt = at;
-        std::uint32_t length = 0;
-        if (!ReadQuantity(at, end, length, error)) {
-            return false;
-        }
-        if (end - at < length) {
-            error = At(eventAt) + "a " + what + " of " + std::to_string(length) +
-                    " bytes, but its track chunk ends at byte " + std::to_string(end);
-            return false;
-        }
-        event.LengthAt = static_cast<std::uint32_t>(lengthAt);
-        at += length;
-        return true;
-    }
-
-    const std::vector<std::uint8_t>& bytes_;
+    std::span<const std::uint8_t> bytes_;
 };
 
 // The fields of the header chunk.
@@ -207,13 +265,13 @@ struct Header {
 
 // Reads the header chunk; false with `error` set when the file is not a Standard MIDI File or its
 // header lies.
-bool ReadHeader(const Reader& reader, Header& header, std::string& error) {
-    const std::size_t size = reader.Size();
-    if (size < ChunkHeaderBytes || !reader.IsChunk(0, "MThd")) {
+bool ReadHeader(const FileBytes& file, Header& header, std::string& error) {
+    const std::size_t size = file.Size();
+    if (size < ChunkHeaderBytes || !file.IsChunk(0, "MThd")) {
         error = "the file is not a Standard MIDI File: it does not begin with \"MThd\"";
         return false;
     }
-    header.Length = reader.Big32(4);
+    header.Length = file.Big32(4);
     if (header.Length < HeaderLength) {
         error = At(4) + "the header chunk is " + std::to_string(header.Length) +
                 " bytes long; it needs 6";
@@ -224,9 +282,9 @@ bool ReadHeader(const Reader& reader, Header& header, std::string& error) {
                 " bytes, but the file ends at byte " + std::to_string(size);
         return false;
     }
-    header.Format = reader.Big16(8);
-    header.TrackCount = reader.Big16(10);
-    header.Division = reader.Big16(12);
+    header.Format = file.Big16(8);
+    header.TrackCount = file.Big16(10);
+    header.Division = file.Big16(12);
     return true;
 }
 
@@ -258,33 +316,45 @@ bool CheckImportable(const Header& header, std::string& error) {
     return true;
 }
 
-// Reads the `trackCount` track chunks from the chunks that begin at `at`, skipping chunks of other
-// types; false with `error` set when a chunk lies or the file ends before the last of them.
-bool ReadTrackChunks(Reader& reader, std::size_t at, int trackCount, std::vector<MidiTrack>& tracks,
+// Reads every event of a track chunk, counting into `mended` what was mended; false with `error`
+// set where the chunk lies.
+bool CheckTrack(const FileBytes& file, const MidiChunk& chunk, MidiMending& mended,
+                std::string& error) {
+    MidiTrackReader reader(file.All(), chunk.Begin, chunk.End);
+    MidiEvent event;
+    while (reader.Read(event, &mended, &error)) {
+    }
+    return !reader.Faulted();
+}
+
+// Finds the `trackCount` track chunks among the chunks that begin at `at`, skipping chunks of other
+// types, and checks their events; false with `error` set when a chunk lies or the file ends before
+// the last of them.
+bool ReadTrackChunks(const FileBytes& file, std::size_t at, int trackCount, MidiFile& midi,
                      std::string& error) {
-    const std::size_t size = reader.Size();
-    tracks.reserve(static_cast<std::size_t>(trackCount));
-    while (static_cast<int>(tracks.size()) < trackCount) {
+    const std::size_t size = file.Size();
+    midi.Tracks.reserve(static_cast<std::size_t>(trackCount));
+    while (static_cast<int>(midi.Tracks.size()) < trackCount) {
         if (size - at < ChunkHeaderBytes) {
             error = "the file ends at byte " + std::to_string(size) + " after " +
-                    std::to_string(tracks.size()) + " of the " + std::to_string(trackCount) +
+                    std::to_string(midi.Tracks.size()) + " of the " + std::to_string(trackCount) +
                     " track chunks its header announces";
             return false;
         }
-        const std::uint32_t length = reader.Big32(at + 4);
+        const std::uint32_t length = file.Big32(at + 4);
         if (size - at - ChunkHeaderBytes < length) {
             error = At(at) + "the chunk there claims " + std::to_string(length) +
                     " bytes, but the file ends at byte " + std::to_string(size);
             return false;
         }
         const std::size_t data = at + ChunkHeaderBytes;
-        if (reader.IsChunk(at, "MTrk")) {
-            MidiTrack track;
-            track.Offset = static_cast<std::uint32_t>(at);
-            if (!reader.ReadTrack(data, data + length, track, error)) {
+        if (file.IsChunk(at, "MTrk")) {
+            const MidiChunk chunk{static_cast<std::uint32_t>(data),
+                                  static_cast<std::uint32_t>(data + length)};
+            if (!CheckTrack(file, chunk, midi.Mended, error)) {
                 return false;
             }
-            tracks.push_back(std::move(track));
+            midi.Tracks.push_back(chunk);
         }
         at = data + length;
     }
@@ -296,55 +366,48 @@ MidiReadResult Refused(std::string reason) {
 }
 
 MidiReadResult RefusedAsTooLarge() {
-    return Refused("the file is larger than any MIDI file that can be imported (more than " +
-                   std::to_string(MaxMidiFileBytes >> 20) + " MB)");
+    return Refused("the file is larger than " + std::to_string(MaxMidiFileBytes >> 20) +
+                   " MiB, the most a MIDI file to import may hold");
 }
 
 } // namespace
 
-std::span<const std::uint8_t> MidiFile::DataOf(const MidiEvent& event) const {
-    std::size_t at = event.LengthAt;
-    std::uint32_t length = 0;
-    for (int i = 0; i < MaxQuantityBytes; ++i) {
-        const std::uint8_t byte = Bytes[at++];
-        length = length << 7 | (byte & 0x7Fu);
-        if ((byte & 0x80) == 0) {
-            break;
-        }
-    }
-    return std::span<const std::uint8_t>(Bytes).subspan(at, length);
-}
-
-MidiReadResult ParseMidi(std::vector<std::uint8_t> bytes) {
+MidiReadResult ParseMidi(std::string bytes) {
     if (bytes.size() > MaxMidiFileBytes) {
         return RefusedAsTooLarge();
     }
-    Reader reader(bytes);
+    const FileBytes file(AsBytes(bytes));
     Header header;
     std::string error;
-    if (!ReadHeader(reader, header, error) || !CheckImportable(header, error)) {
+    if (!ReadHeader(file, header, error) || !CheckImportable(header, error)) {
         return Refused(std::move(error));
     }
-    MidiFile file;
-    file.Format = header.Format;
-    file.Division = header.Division;
-    if (!ReadTrackChunks(reader, ChunkHeaderBytes + header.Length, header.TrackCount, file.Tracks,
-                         error)) {
+    MidiFile midi;
+    midi.Format = header.Format;
+    midi.Division = header.Division;
+    if (!ReadTrackChunks(file, ChunkHeaderBytes + header.Length, header.TrackCount, midi, error)) {
         return Refused(std::move(error));
     }
-    file.Bytes = std::move(bytes);
-    return {std::move(file), {}};
+    midi.Bytes = std::move(bytes);
+    return {std::move(midi), {}};
+}
+
+MidiReadResult ParseMidi(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() > MaxMidiFileBytes) {
+        return RefusedAsTooLarge();
+    }
+    return ParseMidi(std::string(bytes.begin(), bytes.end()));
 }
 
 MidiReadResult ReadMidiFile(const std::string& path) {
-    const ReadFile file = ReadRegularFile(path, MaxMidiFileBytes);
+    ReadFile file = ReadRegularFile(path, MaxMidiFileBytes);
     if (file.tooLarge) {
         return RefusedAsTooLarge();
     }
     if (!file.error.empty()) {
-        return Refused(file.error);
+        return Refused(std::move(file.error));
     }
-    return ParseMidi(std::vector<std::uint8_t>(file.bytes.begin(), file.bytes.end()));
+    return ParseMidi(std::move(file.bytes));
 }
 
 } // namespace tolvane

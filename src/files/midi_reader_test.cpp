@@ -16,23 +16,37 @@ using namespace testing_midi;
 
 // An event as "tick status data1 data2" or, for system exclusive and meta events,
 // "tick status data1 [payload bytes]".
+std::string Text(const MidiEvent& e) {
+    std::ostringstream text;
+    text << std::hex << std::uppercase << e.Tick << ' ' << int{e.Status} << ' ' << int{e.Data1};
+    if (e.Status < SysExStatus) {
+        text << ' ' << int{e.Data2};
+    } else {
+        text << " [";
+        for (const std::uint8_t byte : e.Data) {
+            text << ' ' << int{byte};
+        }
+        text << " ]";
+    }
+    return text.str();
+}
+
 std::vector<std::string> Events(const MidiFile& file, std::size_t track) {
     std::vector<std::string> out;
-    for (const MidiEvent& e : file.Tracks.at(track).Events) {
-        std::ostringstream text;
-        text << std::hex << std::uppercase << e.Tick << ' ' << int{e.Status} << ' ' << int{e.Data1};
-        if (e.Status < SysExStatus) {
-            text << ' ' << int{e.Data2};
-        } else {
-            text << " [";
-            for (const std::uint8_t byte : file.DataOf(e)) {
-                text << ' ' << int{byte};
-            }
-            text << " ]";
-        }
-        out.push_back(text.str());
+    MidiTrackReader reader(file, track);
+    MidiEvent event;
+    while (reader.Next(event)) {
+        out.push_back(Text(event));
     }
     return out;
+}
+
+std::uint64_t EndTick(const MidiFile& file, std::size_t track) {
+    MidiTrackReader reader(file, track);
+    MidiEvent event;
+    while (reader.Next(event)) {
+    }
+    return reader.Tick();
 }
 
 const Bytes EndOfTrack = {0x00, 0xFF, 0x2F, 0x00};
@@ -51,6 +65,7 @@ struct ReadCase {
     std::vector<std::string> events; // of the last track chunk
     std::size_t trackCount = 1;
     std::uint64_t endTick = 0;
+    MidiMending mended = {};
 };
 
 class MidiReaderReads : public testing::TestWithParam<ReadCase> {};
@@ -62,7 +77,8 @@ TEST_P(MidiReaderReads, TheEvents) {
     EXPECT_EQ(read.error, "");
     ASSERT_EQ(read.file->Tracks.size(), c.trackCount);
     EXPECT_EQ(Events(*read.file, c.trackCount - 1), c.events);
-    EXPECT_EQ(read.file->Tracks.back().EndTick, c.endTick);
+    EXPECT_EQ(EndTick(*read.file, c.trackCount - 1), c.endTick);
+    EXPECT_EQ(read.file->Mended, c.mended);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -140,7 +156,31 @@ INSTANTIATE_TEST_SUITE_P(
                  {"FFFFFFF FF 2F [ ]"},
                  1,
                  0x0FFFFFFF},
-        ReadCase{"AnEmptyTrackChunk", OneTrack({}), {}}),
+        ReadCase{"AnEmptyTrackChunk", OneTrack({}), {}},
+        // Messages of a live MIDI line, which have no place in a file: skipped with their data,
+        // their delta times kept.
+        ReadCase{"StraySystemCommonMessagesAreSkippedWithTheirData",
+                 OneTrack({0x00, 0x90, 0x3C, 0x64, 0x01, 0xF1, 0x05, 0x01, 0xF2, 0x05, 0x06, 0x01,
+                           0xF3, 0x07, 0x01, 0xF6, 0x00, 0x80, 0x3C, 0x00, 0x00, 0xFF, 0x2F, 0x00}),
+                 {"0 90 3C 64", "4 80 3C 0", "4 FF 2F [ ]"},
+                 1,
+                 4,
+                 {4, {}}},
+        ReadCase{
+            "StrayRealTimeBytesAreSkippedAndKeepTheRunningStatus",
+            OneTrack({0x00, 0x90, 0x3C, 0x64, 0x00, 0xF8, 0x02, 0xFA, 0x00, 0xFB, 0x00, 0xFC, 0x00,
+                      0xFE, 0x00, 0xF9, 0x00, 0xFD, 0x03, 0x3C, 0x00, 0x00, 0xFF, 0x2F, 0x00}),
+            {"0 90 3C 64", "5 90 3C 0", "5 FF 2F [ ]"},
+            1,
+            5,
+            {7, {}}},
+        ReadCase{"DataBytesAbove127AreTakenAs127",
+                 OneTrack({0x00, 0xB0, 0x07, 0xFF, 0x00, 0x90, 0x80, 0x90, 0x00, 0x3C, 0xC8,
+                           0x00, 0xE1, 0x00, 0xFF, 0x00, 0xC2, 0xF0, 0x00, 0xFF, 0x2F, 0x00}),
+                 {"0 B0 7 7F", "0 90 7F 7F", "0 90 3C 7F", "0 E1 0 7F", "0 C2 7F 0", "0 FF 2F [ ]"},
+                 1,
+                 0,
+                 {0, {0, 3, 0, 1, 1, 0, 1}}}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(MidiReaderTest, ReadsFormatAndAnyDivision) {
@@ -228,18 +268,23 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"SystemExclusiveLongerThanItsChunk", OneTrack({0x00, 0xF0, 0x04, 0x43, 0xF7}),
                     "the file is damaged at byte 23: a system exclusive message of 4 bytes, but "
                     "its track chunk ends at byte 27"},
-        RefusedCase{"RealTimeStatus", OneTrack({0x00, 0xF8}),
-                    "the file is damaged at byte 23: the status byte 0xF8 cannot stand in a MIDI "
-                    "file"},
-        RefusedCase{"DataByteAbove127", OneTrack({0x00, 0x90, 0x3C, 0x90, 0x3C, 0x64}),
-                    "the file is damaged at byte 25: the data byte 0x90 is above 127"}),
+        RefusedCase{"UndefinedSystemStatus", OneTrack({0x00, 0xF4, 0x00, 0xFF, 0x2F, 0x00}),
+                    "the file is damaged at byte 23: the status byte 0xF4 is undefined, so its "
+                    "length is unknown"},
+        RefusedCase{"SystemCommonMessageCutOff", OneTrack({0x00, 0xF2, 0x05}),
+                    "the file is damaged at byte 23: an event without its data: its track chunk "
+                    "ends at byte 25"},
+        RefusedCase{"RunningStatusEndedByASystemCommonMessage",
+                    OneTrack({0x00, 0x90, 0x3C, 0x64, 0x00, 0xF6, 0x00, 0x3E, 0x64}),
+                    "the file is damaged at byte 29: a data byte (0x3E) with no status before "
+                    "it"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(MidiReaderTest, AFileLargerThanAnyMidiFileIsRefusedUnread) {
     Bytes huge = OneTrack(EndOfTrack);
     huge.resize(MaxMidiFileBytes + 1);
     EXPECT_EQ(ParseMidi(std::move(huge)).error,
-              "the file is larger than any MIDI file that can be imported (more than 256 MB)");
+              "the file is larger than 64 MiB, the most a MIDI file to import may hold");
 }
 
 TEST(MidiReaderTest, ReadsFilesAndGivesTheSystemsReason) {
@@ -248,7 +293,7 @@ TEST(MidiReaderTest, ReadsFilesAndGivesTheSystemsReason) {
     WriteBytes(folder / "song.mid", std::string(image.begin(), image.end()));
     const MidiReadResult read = ReadMidiFile(folder / "song.mid");
     ASSERT_TRUE(read.file.has_value()) << read.error;
-    EXPECT_EQ(read.file->Bytes, image);
+    EXPECT_EQ(read.file->Bytes, std::string(image.begin(), image.end()));
     EXPECT_EQ(Events(*read.file, 0), (std::vector<std::string>{"0 90 3C 64", "0 FF 2F [ ]"}));
 
     EXPECT_EQ(ReadMidiFile(folder / "missing.mid").error, "No such file or directory");

@@ -233,6 +233,27 @@ TEST_F(CommandLineTest, AFailedImportSaysWhyInOneLineAndKeepsTheOldFile) {
     }
 }
 
+// --from-bar N imports from bar N; a bar that is no whole number from 1 is refused in one line.
+TEST_F(CommandLineTest, ImportMidiFromABar) {
+    const std::vector<std::uint8_t> image = BuildMidiFile(ExportSong(), TrackSet{});
+    const QString in = Path(QStringLiteral("in.mid"));
+    WriteBytes(in, std::string(image.begin(), image.end()));
+    const QString out = Path(QStringLiteral("out.mia"));
+
+    const Outcome outcome = Run({QStringLiteral("--import-midi"), in, out,
+                                 QStringLiteral("--from-bar"), QStringLiteral("2")});
+    EXPECT_TRUE(ExitedWith(outcome, 0));
+    EXPECT_TRUE(outcome.out.startsWith(QStringLiteral("Imported ")) &&
+                outcome.out.contains(QStringLiteral(" from bar 2.\n")))
+        << outcome.out.toStdString();
+
+    const Outcome refused = Run({QStringLiteral("--import-midi"), in, out,
+                                 QStringLiteral("--from-bar"), QStringLiteral("two")});
+    EXPECT_TRUE(FailedWithOneLine(refused, {QStringLiteral("--from-bar"), QStringLiteral("two")}));
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_TRUE(refused.out.isEmpty());
+}
+
 // The audio export without a window: the file, one summary line, and a failure's one line that
 // leaves the old file. The render itself is tested with the audio layer.
 TEST_F(CommandLineTest, ExportAudioWritesTheFileAndSumsItUp) {

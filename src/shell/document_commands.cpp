@@ -6,12 +6,28 @@
 #include "files/midi_import.h"
 #include "shell/dialogs.h"
 #include "shell/song_recovery.h"
+#include "shell/start_bar_dialog.h"
 
+#include <QApplication>
 #include <QFileInfo>
 
 namespace tolvane {
 
 namespace {
+
+// Reading a large file takes seconds: the pointer says so, except over the question of the bar.
+MidiImportResult ImportShowingBusy(SongDocument& document, const QString& path) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto ask = [](const MidiImportReport& fromBarOne) {
+        QApplication::restoreOverrideCursor();
+        std::optional<int> bar = AskStartBar(fromBarOne);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        return bar;
+    };
+    MidiImportResult imported = document.ImportMidi(path.toStdString(), ask);
+    QApplication::restoreOverrideCursor();
+    return imported;
+}
 
 QString Quoted(const QString& path) {
     return QStringLiteral("\"%1\"").arg(path);
@@ -186,8 +202,12 @@ void DocumentCommands::ImportMidiFile() {
 }
 
 // Only a file read whole replaces the song on screen; the report follows the new song's display.
+// A song longer than the board asks first for the bar to import from.
 bool DocumentCommands::ImportMidi(const QString& path) {
-    const MidiImportResult imported = document_.ImportMidi(path.toStdString());
+    const MidiImportResult imported = ImportShowingBusy(document_, path);
+    if (imported.cancelled) {
+        return false;
+    }
     if (!imported.song) {
         dialogs_.ShowWarning(
             QStringLiteral("Could not import %1: %2").arg(Quoted(path), FromStd(imported.error)));
@@ -195,7 +215,8 @@ bool DocumentCommands::ImportMidi(const QString& path) {
     }
     recoveredFrom_.clear();
     window_.ShowReplacedSong();
-    dialogs_.ShowMessage(FromStd(ReportText(imported.report)));
+    const ReportPages report = ReportForWindow(imported.report);
+    dialogs_.ShowMessage(FromStd(report.Text), FromStd(report.Detail));
     return true;
 }
 

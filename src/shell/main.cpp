@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,15 +24,25 @@ int main(int argc, char* argv[]) {
             std::puts("Tolvane Corlune Pro 1.20");
             return 0;
         }
-        if (first == "--export-midi" || first == "--import-midi") {
+        if (first == "--export-midi") {
             if (arguments.size() != 3) {
                 std::fputs(tolvane::ProgramUsage, stderr);
                 return 2;
             }
-            return first == "--export-midi"
-                       ? tolvane::RunExportCommand(arguments[1], arguments[2], std::cerr)
-                       : tolvane::RunImportCommand(arguments[1], arguments[2], std::cout,
-                                                   std::cerr);
+            return tolvane::RunExportCommand(arguments[1], arguments[2], std::cerr);
+        }
+        if (first == "--import-midi") {
+            const tolvane::ParsedImportArguments parsed =
+                tolvane::ParseImportArguments(std::span(arguments).subspan(1));
+            if (parsed.ShowUsage) {
+                std::fputs(tolvane::ProgramUsage, stderr);
+                return 2;
+            }
+            if (!parsed.Arguments) {
+                std::fprintf(stderr, "tolvane-corlune: %s\n", parsed.Error.c_str());
+                return 2;
+            }
+            return tolvane::RunImportCommand(*parsed.Arguments, std::cout, std::cerr);
         }
         if (first == "--play" || first == "--export-audio") {
             return tolvane::RunProgramPart(tolvane::SoundPart, TOLVANE_PARTS_FROM_BIN, argc, argv);

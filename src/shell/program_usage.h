@@ -7,7 +7,7 @@ namespace tolvane {
 inline constexpr const char* ProgramUsage =
     "Usage: tolvane-corlune [SONG.mia | SONG.mid]\n"
     "       tolvane-corlune --export-midi OUT.mid SONG.mia\n"
-    "       tolvane-corlune --import-midi IN.mid OUT.mia\n"
+    "       tolvane-corlune --import-midi IN.mid OUT.mia [--from-bar N]\n"
     "       tolvane-corlune --export-audio OUT.(wav|flac|ogg) SONG.mia [--rate 44100|48000]\n"
     "                       [--no-normalize]\n"
     "       tolvane-corlune --play SONG.mia [--device N] [--loop FROM TO --times N]\n"
@@ -18,6 +18,8 @@ inline constexpr const char* ProgramUsage =
     "  --export-midi OUT.mid SONG  write SONG as a Standard MIDI File, without a window\n"
     "  --import-midi IN.mid OUT    import the MIDI file IN.mid and save it as the project OUT,\n"
     "                              without a window; prints what was kept and what changed\n"
+    "  --from-bar N                import from bar N on: it starts the board, earlier notes\n"
+    "                              are left out\n"
     "  --export-audio OUT SONG     render SONG through the built-in synthesizer into OUT, a\n"
     "                              .wav, .flac or .ogg file, without a window, the whole\n"
     "                              song scaled so that its peak is -1 dBFS; --rate 48000\n"

@@ -66,6 +66,7 @@ public:
         AppendBig(payload, microsPerQuarter, 3);
         return Meta(delta, 0x51, payload);
     }
+    Track& Name(std::string_view name) { return Meta(0, 0x03, Bytes(name.begin(), name.end())); }
     Track& End(std::uint32_t delta = 0) { return Meta(delta, 0x2F, {}); }
 
     const Bytes& Data() const { return data_; }

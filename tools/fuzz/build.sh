@@ -14,6 +14,10 @@ mkdir -p "$out"
 cxx="$(command -v clang++-14 || command -v clang++)"
 flags=(-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
        -I"$root/src")
+import=()
+for part in "" _bars _layout _notes _open_notes _programs _report _survey; do
+    import+=("$root/src/files/midi_import$part.cpp")
+done
 song=("$root/src/song/song.cpp" "$root/src/song/track_stepper.cpp" "$root/src/song/number_field.cpp")
 "$cxx" "${flags[@]}" \
     "$root/tools/fuzz/project_reader_fuzz.cpp" \
@@ -24,7 +28,7 @@ song=("$root/src/song/song.cpp" "$root/src/song/track_stepper.cpp" "$root/src/so
 echo "$out/project_reader_fuzz"
 "$cxx" "${flags[@]}" \
     "$root/tools/fuzz/midi_reader_fuzz.cpp" \
-    "$root/src/files/midi_reader.cpp" "$root/src/files/midi_import.cpp" \
+    "$root/src/files/midi_reader.cpp" "${import[@]}" \
     "$root/src/files/regular_file.cpp" \
     "$root/src/files/midi_export.cpp" "$root/src/files/atomic_file.cpp" "${song[@]}" \
     -o "$out/midi_reader_fuzz"

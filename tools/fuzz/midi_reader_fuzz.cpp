@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <vector>
 
 namespace {
@@ -36,20 +37,39 @@ void CheckInsideTheEncoding(const Song& song) {
 }
 
 void CheckReport(const MidiImportReport& r) {
-    Require(r.NotesImported + r.BeyondLastStep + r.NoFreeTrack + r.PercussionUnknown == r.NotesRead,
+    Require(r.NotesImported + r.BeforeStart + r.BeyondLastStep + r.NoFreeTrack +
+                    r.PercussionUnknown ==
+                r.NotesRead,
             "the report's notes do not add up");
+    int notes = 0;
+    int kept = 0;
+    for (const MidiPartReport& part : r.Parts) {
+        Require(part.Kept + part.BeforeStart + part.AfterBoard + part.NoFreeTrack +
+                        part.PercussionUnknown ==
+                    part.Notes,
+                "a part's notes do not add up");
+        Require(part.KeptElsewhere <= part.Kept, "a part kept more elsewhere than in all");
+        notes += part.Notes;
+        kept += part.Kept;
+    }
+    Require(notes == r.NotesRead && kept == r.NotesImported, "the parts do not add up");
     Require(r.Tracks >= 0 && r.Tracks <= TrackCount, "more tracks than the board has");
-    Require(!ReportText(r).empty(), "an empty report");
+    Require(!ReportText(r).empty() && !ReportForWindow(r).Text.empty(), "an empty report");
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const MidiReadResult read = ParseMidi(std::vector<std::uint8_t>(data, data + size));
+    const MidiReadResult read = ParseMidi(std::span<const std::uint8_t>(data, size));
     if (!read.file) {
         Require(!read.error.empty(), "a refusal without a reason");
         return 0;
     }
+    // From bar 1 and from a later bar the input chooses.
+    const MidiImportResult later = ImportMidi(*read.file, {1 + static_cast<int>(size % 5)});
+    Require(later.song.has_value(), "a read file was not imported from a later bar");
+    CheckInsideTheEncoding(*later.song);
+    CheckReport(later.report);
     const MidiImportResult imported = ImportMidi(*read.file);
     Require(imported.song.has_value(), "a read file was not imported");
     CheckInsideTheEncoding(*imported.song);
