@@ -19,6 +19,16 @@ void EmptyCellAt(Song& song, int track, int step) {
     song.InstGrid[track][step] = 0;
 }
 
+// The clipboard track that a paste writes onto `track`, or -1 when the paste leaves it alone: a
+// clipboard of one track goes onto the edit track only.
+int ClipTrackFor(const EditState& edit, const Clipboard& clip, const TrackSet& untouched,
+                 int track) {
+    if (clip.OneTrack >= 0) {
+        return track == edit.EditTrack ? clip.OneTrack : -1;
+    }
+    return untouched[static_cast<std::size_t>(track)] ? -1 : track;
+}
+
 } // namespace
 
 void CopySelection(const Song& song, const EditState& edit, Clipboard& clip) {
@@ -26,11 +36,12 @@ void CopySelection(const Song& song, const EditState& edit, Clipboard& clip) {
         return;
     }
     const StepRange range = edit.SelectionRange();
+    const TrackSet untouched = edit.UntouchedTracks();
     // Built as a song of its own so that the shared repair can start the block with a note.
     Song block;
     for (int s = range.First; s <= range.Last; ++s) {
         for (int t = 0; t < TrackCount; ++t) {
-            if (edit.Hidden[t]) {
+            if (untouched[t]) {
                 continue;
             }
             block.NoteGrid[t][s - range.First] = song.NoteGrid[t][s];
@@ -41,6 +52,7 @@ void CopySelection(const Song& song, const EditState& edit, Clipboard& clip) {
     clip.ClipLastStep = range.Last - range.First;
     clip.ClipNotes = block.NoteGrid;
     clip.ClipInsts = block.InstGrid;
+    clip.OneTrack = edit.EditTrackOnly ? edit.EditTrack : -1;
 }
 
 bool Copy(const Song& song, EditState& edit, Clipboard& clip) {
@@ -57,19 +69,20 @@ bool Cut(Song& song, EditState& edit, Clipboard& clip) {
         return false;
     }
     CopySelection(song, edit, clip);
+    const TrackSet untouched = edit.UntouchedTracks();
     const int first = edit.SelectionRange().First;
     const int count = clip.ClipLastStep + 1;
     for (int s = first; s <= LastGridStep - count; ++s) {
         for (int t = 0; t < TrackCount; ++t) {
-            if (!edit.Hidden[t]) {
+            if (!untouched[t]) {
                 MoveCell(song, t, s, s + count);
             }
         }
     }
-    RepairContinuations(song, first, edit.Hidden);
+    RepairContinuations(song, first, untouched);
     for (int s = StepCount - count; s <= LastGridStep; ++s) {
         for (int t = 0; t < TrackCount; ++t) {
-            if (!edit.Hidden[t]) {
+            if (!untouched[t]) {
                 EmptyCellAt(song, t, s);
             }
         }
@@ -81,17 +94,21 @@ bool Cut(Song& song, EditState& edit, Clipboard& clip) {
 void PasteOverwrite(Song& song, const EditState& edit, const Clipboard& clip) {
     const int first = edit.InsertionStep();
     const int last = std::min(first + std::clamp(clip.ClipLastStep, 0, LastGridStep), LastGridStep);
-    for (int s = first; s <= last; ++s) {
-        for (int t = 0; t < TrackCount; ++t) {
-            if (edit.Hidden[t]) {
-                continue;
-            }
-            song.NoteGrid[t][s] = clip.ClipNotes[t][s - first];
-            song.InstGrid[t][s] = clip.ClipInsts[t][s - first];
+    const TrackSet untouched = edit.UntouchedTracks();
+    TrackSet unwritten;
+    for (int t = 0; t < TrackCount; ++t) {
+        const int from = ClipTrackFor(edit, clip, untouched, t);
+        if (from < 0 || from >= TrackCount) {
+            unwritten.set(static_cast<std::size_t>(t));
+            continue;
+        }
+        for (int s = first; s <= last; ++s) {
+            song.NoteGrid[t][s] = clip.ClipNotes[from][s - first];
+            song.InstGrid[t][s] = clip.ClipInsts[from][s - first];
         }
     }
     if (last < LastGridStep) {
-        RepairContinuations(song, last + 1, edit.Hidden);
+        RepairContinuations(song, last + 1, unwritten);
     }
 }
 
@@ -100,11 +117,12 @@ void OpenSpace(Song& song, const EditState& edit, int count) {
         return;
     }
     count = std::min(count, StepCount);
+    const TrackSet untouched = edit.UntouchedTracks();
     const int gapStart = edit.InsertionStep();
     const int shiftedStart = gapStart + count;
     for (int s = LastGridStep; s >= shiftedStart; --s) {
         for (int t = 0; t < TrackCount; ++t) {
-            if (!edit.Hidden[t]) {
+            if (!untouched[t]) {
                 MoveCell(song, t, s, s - count);
             }
         }
@@ -112,13 +130,13 @@ void OpenSpace(Song& song, const EditState& edit, int count) {
     const int gapLast = std::min(shiftedStart - 1, LastGridStep);
     for (int s = gapStart; s <= gapLast; ++s) {
         for (int t = 0; t < TrackCount; ++t) {
-            if (!edit.Hidden[t]) {
+            if (!untouched[t]) {
                 EmptyCellAt(song, t, s);
             }
         }
     }
     if (shiftedStart <= LastGridStep) {
-        RepairContinuations(song, shiftedStart, edit.Hidden);
+        RepairContinuations(song, shiftedStart, untouched);
     }
 }
 

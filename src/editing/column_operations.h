@@ -6,8 +6,10 @@
 
 namespace tolvane {
 
-// Whole-column commands over every visible track. Hidden tracks are neither read nor written: the
-// clipboard holds them empty, and shifts leave them where they were. None of these redraws.
+// Whole-column commands over every visible track, or with Edit Track Only over the edit track
+// alone. The tracks left alone are neither read nor written: the clipboard holds them empty, and
+// shifts leave them where they were. A clipboard of one track pastes onto the edit track. None of
+// these redraws.
 
 // Copies the selected steps into the emptied clipboard. A note that began before the selection is
 // held as a note starting at the clipboard's first step. Does nothing without a complete

@@ -12,6 +12,16 @@ int EditState::InsertionStep() const {
     return std::clamp(InsertPos, 0, LastGridStep);
 }
 
+TrackSet EditState::UntouchedTracks() const {
+    if (!EditTrackOnly || !IsTrackNumber(EditTrack)) {
+        return Hidden;
+    }
+    TrackSet untouched;
+    untouched.set();
+    untouched.reset(static_cast<std::size_t>(EditTrack));
+    return untouched;
+}
+
 bool EditState::SetHidden(int track, bool hidden) {
     if (!IsTrackNumber(track)) {
         return false;

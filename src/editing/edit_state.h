@@ -23,8 +23,8 @@ struct StepRange {
 };
 
 // What the editing commands act on: the tool, the start/insertion position, the selected steps,
-// the edit track and which tracks are hidden. This object is the one owner of the hidden state;
-// the hide boxes only show it.
+// the edit track, which tracks are hidden and whether the column commands keep to the edit track.
+// This object is the one owner of the hidden state; the hide boxes only show it.
 //
 // Invariants kept by the members: the edit track is never hidden. Once a selection is complete,
 // 0 <= SelStart <= SelEnd <= 1000; while the press that starts one is held, SelEnd is -1.
@@ -35,6 +35,9 @@ struct EditState {
     int SelEnd = -1;
     int EditTrack = 0;
     TrackSet Hidden;
+    // Edit Track Only: Copy, Cut, the Pastes, Insert Space, Transpose, Flip and Reverse act on the
+    // edit track alone instead of every visible track.
+    bool EditTrackOnly = false;
 
     bool HasSelection() const { return SelStart >= 0; }
     void ClearSelection() { SelStart = SelEnd = -1; }
@@ -47,6 +50,10 @@ struct EditState {
     int InsertionStep() const;
 
     bool IsHidden(int track) const { return IsTrackNumber(track) && Hidden[track]; }
+
+    // The tracks the column commands, Transpose, Flip and Reverse leave alone: the hidden ones, or
+    // with EditTrackOnly every track but the edit track.
+    TrackSet UntouchedTracks() const;
 
     // Hides or shows a track. Hiding the edit track is refused. Returns whether the track is now
     // in the asked state.

@@ -13,8 +13,9 @@ StepRange RangeOrGrid(const EditState& edit) {
 // Cell values outside the encoding are left as they are: they hold no row to move.
 template <typename RowMap>
 void MapRows(Song& song, const EditState& edit, StepRange range, RowMap map) {
+    const TrackSet untouched = edit.UntouchedTracks();
     for (int t = 0; t < TrackCount; ++t) {
-        if (edit.Hidden[t]) {
+        if (untouched[t]) {
             continue;
         }
         for (int s = range.First; s <= range.Last; ++s) {
@@ -30,17 +31,18 @@ void MapRows(Song& song, const EditState& edit, StepRange range, RowMap map) {
 
 void RepairAfterSelection(Song& song, const EditState& edit, StepRange range) {
     if (edit.HasSelection() && !range.Empty() && range.Last < LastGridStep) {
-        RepairContinuations(song, range.Last + 1, edit.Hidden);
+        RepairContinuations(song, range.Last + 1, edit.UntouchedTracks());
     }
 }
 
 } // namespace
 
-bool Transpose(Song& song, const EditState& edit, int index) {
+bool Transpose(Song& song, const EditState& edit, int index, int semitones) {
     if (index != TransposeDownIndex && index != TransposeUpIndex) {
         return false;
     }
-    const int delta = index == TransposeDownIndex ? 1 : -1;
+    // Rows count downwards from the highest pitch.
+    const int delta = (index == TransposeDownIndex ? 1 : -1) * (semitones % RowCount);
     MapRows(song, edit, RangeOrGrid(edit),
             [delta](int row) { return (row + delta + RowCount) % RowCount; });
     return true;
@@ -53,7 +55,8 @@ void FlipNotes(Song& song, const EditState& edit) {
 }
 
 void ReverseNotes(Song& song, const EditState& edit) {
-    const int songEnd = FindSongEnd(song, edit.Hidden);
+    const TrackSet untouched = edit.UntouchedTracks();
+    const int songEnd = FindSongEnd(song, untouched);
     const StepRange range = edit.HasSelection() ? edit.SelectionRange() : StepRange{0, songEnd};
     if (range.Empty()) {
         return;
@@ -61,7 +64,7 @@ void ReverseNotes(Song& song, const EditState& edit) {
     std::array<Cell, StepCount> notes{};
     std::array<Cell, StepCount> instruments{};
     for (int t = 0; t < TrackCount; ++t) {
-        if (edit.Hidden[t]) {
+        if (untouched[t]) {
             continue;
         }
         // Walking backwards, a cell continues a note exactly when the cell after it did: the last

@@ -15,6 +15,7 @@
 #include "shell/device_menu.h"
 #include "shell/dialogs.h"
 #include "shell/document_commands.h"
+#include "shell/edit_scope.h"
 #include "shell/file_conveniences.h"
 #include "shell/launcher_menu.h"
 #include "shell/play_conveniences.h"
@@ -85,6 +86,12 @@ Form1::Form1(const Form1Options& options, QWidget* parent)
         std::make_unique<AudioExportCommand>(this, document_, edit_, *play_, *commands_, dialogs_);
     ConnectControls();
     ConnectMenu();
+    new EditScope(this, menu_->mEdit, controls_, edit_, options.configDir,
+                  [this](int index, int semitones) {
+                      ChangeSong("Transpose", [this, index, semitones](Song& song) {
+                          Transpose(song, edit_, index, semitones);
+                      });
+                  });
     playAids_ =
         std::make_unique<PlayConveniences>(*this, document_, edit_, *play_, *menu_, controls_);
     files_ = std::make_unique<FileConveniences>(*this, *menu_, document_, *commands_, *play_,
@@ -161,9 +168,6 @@ void Form1::ConnectControls() {
     });
     panel_->Connect([this] { GiveFocusToBoard(); });
     for (int i = 0; i < 2; ++i) {
-        connect(c.TransposeBut[i], &QToolButton::clicked, this, [this, i] {
-            ChangeSong("Transpose", [this, i](Song& song) { Transpose(song, edit_, i); });
-        });
         connect(c.PlayAndStop[i], &QToolButton::clicked, this, [this, i] { PlayAndStopClick(i); });
     }
     connect(c.RewindBut, &QToolButton::clicked, this, [this] { RewindButClick(); });

@@ -89,6 +89,8 @@ TEST_F(Form1Test, MenusHoldEveryItemWithItsCaptionAndShortcut) {
         "&Edit >",
         "&Edit/&Undo\tCtrl+Z (disabled)",
         "&Edit/&Redo\tCtrl+Y (disabled)",
+        "&Edit/-",
+        "&Edit/Edit Track &Only\tCtrl+Shift+T [ ]",
         "&MIDI Device >",
         "&MIDI Device/MIDI Mapper [x]",
         "&Tools >",
