@@ -27,7 +27,7 @@ std::chrono::steady_clock::time_point SteadyNow() {
     return std::chrono::steady_clock::now();
 }
 
-constexpr std::chrono::milliseconds FileBatchWhileAsleep{100};
+constexpr std::chrono::milliseconds FileBatchWhileAsleep{250};
 
 void SetEffects(fluid_synth_t* synth, bool on) {
     fluid_synth_reverb_on(synth, -1, on ? 1 : 0);

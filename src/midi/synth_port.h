@@ -38,7 +38,7 @@ namespace tolvane {
 //
 // After SleepAfter of output with no voice sounding and nothing waiting, the synthesizer sleeps: the
 // output goes on with silence it does not compute (the file output writes its silence in batches
-// a tenth of a second apart), until the next message wakes it. Asleep, the stream keeps its
+// a quarter of a second apart), until the next message wakes it. Asleep, the stream keeps its
 // blocks, so a timed message lands where it would have, and an untimed one is placed at the block
 // of the moment it was sent: waking costs nothing in time.
 //
