@@ -287,6 +287,10 @@ def main():
                            os.path.join(build, "src", "shell", "tolvane-corlune"), "--runs",
                            "1" if options.quick else "5"], "bench_audio.py")
     audio = json.loads(audio_output)
+    idle_output, _ = run([sys.executable, os.path.join(HERE, "bench_idle.py"), "--program",
+                          os.path.join(build, "src", "shell", "tolvane-corlune"), "--seconds",
+                          "5" if options.quick else "20"], "bench_idle.py")
+    idle = json.loads(idle_output)
 
     rows = (draw_board_rows(board) + file_rows(files) + import_rows(imports)
             + playback_rows(playback) + drift_rows(drift) + synth_rows(synth))
@@ -295,6 +299,13 @@ def main():
                  % len(startup["startup_ms"]), "%.0f ms" % statistics.median(startup["startup_ms"]),
                  "", ""))
     rows += audio_rows(audio)
+    for driver in ("file", "jack"):
+        if idle[driver] is not None:
+            rows.append(("CPU at rest, the window open, the built-in synthesizer on `%s`" % driver,
+                         "%d ticks in %g s (%.2f %% of a core)"
+                         % (idle[driver], idle["seconds"],
+                            100.0 * idle[driver] / idle["hz"] / idle["seconds"]),
+                         "", ""))
     rows.append(("Peak memory: the program after start-up / bench_board / bench_files / "
                  "bench_playback", "%.0f / %.0f / %.0f / %.0f MiB"
                  % (max(startup["peak_rss_kb"]) / 1024, board_rss / 1024, files_rss / 1024,

@@ -2,6 +2,7 @@
 
 #include <fluidsynth.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace tolvane {
@@ -24,6 +25,13 @@ std::vector<std::string> CompiledAudioDrivers(fluid_settings_t* settings) {
 
 std::chrono::steady_clock::time_point SteadyNow() {
     return std::chrono::steady_clock::now();
+}
+
+constexpr std::chrono::milliseconds FileBatchWhileAsleep{250};
+
+void SetEffects(fluid_synth_t* synth, bool on) {
+    fluid_synth_reverb_on(synth, -1, on ? 1 : 0);
+    fluid_synth_chorus_on(synth, -1, on ? 1 : 0);
 }
 } // namespace
 
@@ -53,6 +61,7 @@ int SynthPort::Open() {
         }
     }
     restartStream_.store(true);
+    Wake();
     if (settings_.RenderToMemory) {
         timed_ = true;
     } else if (const int rc = OpenAudioDriver(); rc != MidiResult::Ok) {
@@ -72,6 +81,8 @@ int SynthPort::CreateSynth() {
         return MidiResult::Error;
     }
     anchor_.emplace(engine_.SampleRate(), engine_.BlockFrames(), Latency);
+    sleepBlocks_ = static_cast<std::int64_t>(
+        std::chrono::duration<double>(settings_.SleepAfter).count() / anchor_->BlockSeconds());
     return MidiResult::Ok;
 }
 
@@ -127,7 +138,8 @@ void SynthPort::WriteFile() {
         const auto due = start + std::chrono::duration_cast<std::chrono::nanoseconds>(
                                      period * static_cast<double>(written));
         if (std::chrono::steady_clock::now() < due) {
-            fileWake_.wait_until(lock, due);
+            // Asleep, a message wakes the writer early: nothing is lost by writing later.
+            fileWake_.wait_until(lock, asleep_.load() ? due + FileBatchWhileAsleep : due);
             continue;
         }
         lock.unlock();
@@ -240,6 +252,10 @@ void SynthPort::SendTimedMessage(ShortMessage message, std::chrono::steady_clock
 // through at once rather than lose it.
 void SynthPort::SendLoaded(ShortMessage message,
                            std::optional<std::chrono::steady_clock::time_point> due) {
+    if (timed_ && !due && asleep_.load()) {
+        due = Now() - Latency; // the block of this moment, though the output is written later
+    }
+    Wake();
     if (!timed_) {
         engine_.Apply(message);
     } else if (due) {
@@ -257,10 +273,39 @@ int SynthPort::StartBlock(std::int64_t block) {
     if (restartStream_.exchange(false)) {
         anchor_->Reset();
     }
-    anchor_->BlockStarts(block, settings_.Clock ? settings_.Clock() : SteadyNow());
+    anchor_->BlockStarts(block, Now());
     queue_.Take([this, block](auto due) { return anchor_->BlockFor(due) <= block; },
                 [this](ShortMessage message) { engine_.Apply(message); });
+    WakeOrSleep(block);
     return 1;
+}
+
+// The rendering thread, at the start of each block.
+void SynthPort::WakeOrSleep(std::int64_t block) {
+    if (woken_.exchange(false) || !queue_.Empty() || engine_.ActiveVoices() > 0) {
+        lastSound_ = block;
+        if (asleep_.exchange(false)) {
+            SetEffects(engine_.Synth(), true);
+        }
+    } else if (!asleep_.load() && block - lastSound_ >= sleepBlocks_) {
+        // The file output still computes its silence: without the effects that costs little.
+        SetEffects(engine_.Synth(), false);
+        asleep_.store(true);
+    }
+}
+
+// Any thread: the rendering thread wakes the synthesizer at its next block; the file output's
+// writer, which sleeps between batches meanwhile, is woken to get there.
+void SynthPort::Wake() {
+    woken_.store(true);
+    if (asleep_.load()) {
+        std::lock_guard lock(fileMutex_);
+        fileWake_.notify_all();
+    }
+}
+
+std::chrono::steady_clock::time_point SynthPort::Now() const {
+    return settings_.Clock ? settings_.Clock() : SteadyNow();
 }
 
 // The audio driver's thread. The drivers other than JACK give no effects buffers: reverb and
@@ -275,6 +320,15 @@ int SynthPort::RenderForDriver(void* data, int len, int nfx, float* fx[], int no
         return fluid_synth_process(port.engine_.Synth(), len, nfx, fx, nout, out);
     }
     port.RenderInBlocks(len, [&](int offset, int count) {
+        if (port.asleep_.load()) {
+            for (int i = 0; i < nout; ++i) {
+                std::fill_n(out[i] + offset, count, 0.0f);
+            }
+            for (int i = 0; i < nfx; ++i) {
+                std::fill_n(fx[i] + offset, count, 0.0f);
+            }
+            return;
+        }
         float* dry[MaxBuffers];
         float* effects[MaxBuffers];
         for (int i = 0; i < nout; ++i) {
@@ -308,8 +362,11 @@ std::vector<float> SynthPort::Render(int frames) {
     if (!soundFontIn_.load()) {
         return samples;
     }
-    RenderInBlocks(
-        frames, [&](int offset, int count) { engine_.WriteStereo(samples.data(), offset, count); });
+    RenderInBlocks(frames, [&](int offset, int count) {
+        if (!asleep_.load()) { // else the samples stay silent
+            engine_.WriteStereo(samples.data(), offset, count);
+        }
+    });
     return samples;
 }
 

@@ -36,6 +36,12 @@ namespace tolvane {
 // audio driver that cannot take a callback plays timed messages as they come.) An untimed message
 // sent while timed ones wait takes them along, so nothing overtakes what was sent before it.
 //
+// After SleepAfter of output with no voice sounding and nothing waiting, the synthesizer sleeps: the
+// output goes on with silence it does not compute (the file output writes its silence in batches
+// a quarter of a second apart), until the next message wakes it. Asleep, the stream keeps its
+// blocks, so a timed message lands where it would have, and an untimed one is placed at the block
+// of the moment it was sent: waking costs nothing in time.
+//
 // Open() results: MidiResult::Error when no soundfont file exists or the synthesizer cannot be
 // made, MidiResult::NoDriver when no audio output can be opened.
 //
@@ -77,6 +83,9 @@ public:
     // The soundfont in use; empty before the first Open() found one.
     std::string SoundFont() const;
 
+    // Whether the synthesizer sleeps (see above).
+    bool Asleep() const { return asleep_.load(); }
+
 private:
     enum class LoadState { NotStarted, Loading, Loaded, Failed };
     struct Fluid;
@@ -92,6 +101,9 @@ private:
     // keep to the synthesizer's blocks, applying the messages due before each block.
     template <typename RenderPiece> void RenderInBlocks(int frames, RenderPiece render);
     int StartBlock(std::int64_t block);
+    void WakeOrSleep(std::int64_t block);
+    void Wake();
+    std::chrono::steady_clock::time_point Now() const;
     static int RenderForDriver(void* data, int len, int nfx, float* fx[], int nout, float* out[]);
     void WriteFile();
 
@@ -107,6 +119,13 @@ private:
     DueQueue queue_;
     std::atomic<bool> restartStream_{true}; // the output (re)opened: the anchor starts afresh
     std::optional<StreamAnchor> anchor_;
+
+    // Sleep. woken_: a message came since the rendering thread last looked. lastSound_: the last
+    // block that began with a voice sounding or a message waiting (the rendering thread's).
+    std::atomic<bool> asleep_{false};
+    std::atomic<bool> woken_{true};
+    std::int64_t lastSound_ = 0;
+    std::int64_t sleepBlocks_ = 0;
 
     // The file output's thread.
     std::thread fileWriter_;

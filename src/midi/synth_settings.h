@@ -21,6 +21,10 @@ struct SynthSettings {
     // The clock that the due times of timed messages are read against, looked at as each block of
     // the output is rendered; empty: std::chrono::steady_clock. Tests give a virtual one.
     std::function<std::chrono::steady_clock::time_point()> Clock;
+    // How long the output goes on with no voice sounding and no message waiting before the
+    // synthesizer sleeps: it stops computing (silence goes out at no cost) until the next message.
+    // Long enough for the reverb's tail to die away.
+    std::chrono::milliseconds SleepAfter{3000};
 
     // TOLVANE_SOUNDFONT (else Debian's General MIDI soundfonts), TOLVANE_AUDIO_DRIVER and
     // TOLVANE_AUDIO_FILE.
