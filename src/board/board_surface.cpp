@@ -3,6 +3,7 @@
 #include "board/view_model.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -223,28 +224,44 @@ void BoardSurface::HatchOverlays(const Overlays& overlays) {
     }
 }
 
-// The background of every visible row, that of a black key's row darker, and the bottom edge.
+// The background of every visible row, that of a black key's row darker, the bottom edge, and a
+// beat line on the left grid line of every step that starts a beat. Every device row of a kind
+// looks the same, so only the first of each kind is painted and the others copy it: the beat lines
+// then cost a row's worth of copying however many there are, rather than a pass down the image
+// each (a whole-song view on a 4K board has hundreds).
 void BoardSurface::PaintRows(const ViewModel& view, const std::vector<bool>& rowIsSharp,
                              const Tints& tints) {
     const CellScale& rows = view.Cells().Rows;
-    for (int i = 0; i <= view.ViewLastRow(); ++i) {
-        const bool sharp = static_cast<std::size_t>(i) < rowIsSharp.size() &&
+    const Pixels pixels = Open(musicBox_);
+    const std::size_t bytes = sizeof(std::uint32_t) * static_cast<std::size_t>(musicBox_.width());
+    std::array<int, 2> painted{-1, -1}; // the device row painted for plain and for sharp rows
+    for (int i = 0; i <= view.ViewLastRow() + 1; ++i) {
+        // The row after the last visible one is the bottom edge, in the plain row's colours.
+        const bool last = i > view.ViewLastRow();
+        const bool sharp = !last && static_cast<std::size_t>(i) < rowIsSharp.size() &&
                            rowIsSharp[static_cast<std::size_t>(i)];
-        Paint(ToDevice(0, rows.Edge(i), width_ - 1, rows.Edge(i + 1) - 1),
-              sharp ? SharpRowColor : BoardBackColor, tints);
+        const DeviceRect r = last ? ToDevice(0, height_ - 1, width_ - 1, height_ - 1)
+                                  : ToDevice(0, rows.Edge(i), width_ - 1, rows.Edge(i + 1) - 1);
+        int& source = painted[sharp ? 1 : 0];
+        for (int y = r.Top; y < r.Bottom; ++y) {
+            if (source < 0) {
+                Paint({r.Left, y, r.Right, y + 1}, sharp ? SharpRowColor : BoardBackColor, tints);
+                PaintBeatLines(view, y, tints);
+                source = y;
+            } else {
+                std::memcpy(pixels.Row(y), pixels.Row(source), bytes);
+            }
+        }
     }
-    Paint(ToDevice(0, height_ - 1, width_ - 1, height_ - 1), BoardBackColor, tints);
 }
 
-// A line on the left grid line of every step that starts a beat. The last candidate, the column
-// after the view, is the closing edge x = W - 1: a line when the step after the view starts a beat.
-void BoardSurface::PaintBeatLines(const ViewModel& view, const Tints& tints) {
+// The beat lines along device row y. The last candidate, the column after the view, is the closing
+// edge x = W - 1: a line when the step after the view starts a beat.
+void BoardSurface::PaintBeatLines(const ViewModel& view, int y, const Tints& tints) {
     const CellScale& columns = view.Cells().Columns;
-    for (int j = 0; j <= view.ViewLastCol() + 1; ++j) {
-        if ((view.FirstStep() + j) % 4 == 0) {
-            const int x = columns.Edge(j);
-            Paint(ToDevice(x, 0, x, height_ - 1), BeatLineColor, tints);
-        }
+    for (int j = (4 - view.FirstStep() % 4) % 4; j <= view.ViewLastCol() + 1; j += 4) {
+        const DeviceRect x = ToDevice(columns.Edge(j), 0, columns.Edge(j), 0);
+        Paint({x.Left, y, x.Right, y + 1}, BeatLineColor, tints);
     }
 }
 
@@ -276,7 +293,6 @@ void BoardSurface::DrawBoard(const Song& song, const ViewModel& view,
     const Overlays overlays = PlaceOverlays(view, marks);
     const Tints tints = useAlpha ? BlendedOverlays(overlays) : Tints{};
     PaintRows(view, rowIsSharp, tints);
-    PaintBeatLines(view, tints);
     DrawTracks(song, view, marks, tints);
     if (!useAlpha) {
         HatchOverlays(overlays);

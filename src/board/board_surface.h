@@ -118,7 +118,7 @@ private:
     Tints BlendedOverlays(const Overlays& overlays) const;
     void HatchOverlays(const Overlays& overlays);
     void PaintRows(const ViewModel& view, const std::vector<bool>& rowIsSharp, const Tints& tints);
-    void PaintBeatLines(const ViewModel& view, const Tints& tints);
+    void PaintBeatLines(const ViewModel& view, int y, const Tints& tints);
     void DrawTracks(const Song& song, const ViewModel& view, const BoardMarks& marks,
                     const Tints& tints);
     void DrawNotes(const Song& song, int track, Color color, int firstStep, int lastStep,
