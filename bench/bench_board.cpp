@@ -1,6 +1,6 @@
 // Drawing the whole board, as happens for every scroll event while a thumb is dragged, against the
-// floor of one plain fill of an image of the same size. Each figure carries "x_floor", its ratio to
-// that floor.
+// floor of one plain fill of an image of the same size, at Actual Size and zoomed to show the whole
+// song. Each figure carries "x_floor", its ratio to that floor.
 
 #include "board/board_surface.h"
 #include "board/row_labels.h"
@@ -17,7 +17,7 @@
 namespace tolvane {
 namespace {
 
-constexpr BoardSize Sizes[] = {FullHdBoard, UltraHdBoard};
+constexpr BoardSize Sizes[] = {FullHdBoard, UltraHdBoard, FullHdWholeSong, UltraHdWholeSong};
 
 double ThreadSeconds() {
     timespec now{};
@@ -83,9 +83,9 @@ void PlainFillBench(benchmark::State& state) {
 
 BENCHMARK(DrawBoardBench)
     ->ArgNames({"size", "selection", "alpha"})
-    ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(PlainFillBench)->ArgName("size")->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PlainFillBench)->ArgName("size")->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace tolvane

@@ -9,21 +9,27 @@ namespace tolvane {
 
 struct BoardSize {
     const char* name;
-    int columns;
+    int columns; // at Actual Size
     int rows;
+    bool wholeSong = false; // zoomed to show all 1,001 steps
 };
 
 inline constexpr BoardSize FullHdBoard{"full HD", 115, 56}; // the maximized window at 1920 x 1080
 inline constexpr BoardSize UltraHdBoard{"4K", 236, 120};
+inline constexpr BoardSize FullHdWholeSong{"full HD, Whole Song", 115, 56, true};
+inline constexpr BoardSize UltraHdWholeSong{"4K, Whole Song", 236, 120, true};
 
 inline ViewModel ViewOf(const BoardSize& size) {
     ViewModel view;
     view.FitToInnerSize(70 + 16 * size.columns, 165 + 16 * size.rows);
+    if (size.wholeSong) {
+        view.ZoomToSteps(0, LastGridStep);
+    }
     return view;
 }
 
-// Every track holds notes of one to four steps in most columns, with a gap now and then, spread
-// over the visible rows.
+// Every track holds notes of one to four steps in most columns of the whole grid, with a gap now
+// and then, spread over the visible rows.
 inline Song BusySong(const ViewModel& view) {
     Song song;
     const int rows = view.ViewLastRow() + 1;

@@ -48,12 +48,15 @@ def micro(seconds):
 
 def draw_board_rows(results):
     rows = []
-    for size, size_name in ((0, "full HD, 115 x 56 cells"), (1, "4K, 236 x 120 cells")):
+    cases = [(0, "full HD, 115 x 56 cells", 1), (1, "4K, 236 x 120 cells", 1),
+             (3, "4K board at Whole Song zoom", 0), (3, "4K board at Whole Song zoom", 1)]
+    for size, size_name, selection in cases:
         for alpha, style in ((0, "hatched"), (1, "blended")):
-            b = results["DrawBoardBench/size:%d/selection:1/alpha:%d" % (size, alpha)]
+            b = results["DrawBoardBench/size:%d/selection:%d/alpha:%d" % (size, selection, alpha)]
             draw = b["cpu_time"] * 1e-6  # microseconds, as the benchmark's unit
             floor = b["floor_us"] * 1e-6
-            rows.append(("`DrawBoard`, %s, %s selection and marker" % (size_name, style),
+            what = "selection and marker" if selection else "marker"
+            rows.append(("`DrawBoard`, %s, %s %s" % (size_name, style, what),
                          micro(draw), "plain fill of the board %s" % micro(floor),
                          "%.1f x" % b["x_floor"]))
     return rows

@@ -57,6 +57,9 @@ class Screenshot:
                     out += 1
         return cls(width, height, bytes(rgb))
 
+    def __eq__(self, other):
+        return (self.width, self.height, self._rgb) == (other.width, other.height, other._rgb)
+
     def pixel(self, x, y):
         i = 3 * (y * self.width + x)
         return tuple(self._rgb[i:i + 3])

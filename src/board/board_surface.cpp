@@ -3,6 +3,7 @@
 #include "board/view_model.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -183,16 +184,18 @@ void BoardSurface::Paint(const DeviceRect& rect, Color color, const Tints& tints
 
 BoardSurface::Overlays BoardSurface::PlaceOverlays(const ViewModel& view,
                                                    const BoardMarks& marks) const {
+    const CellScale& columns = view.Cells().Columns;
     const int firstStep = view.FirstStep();
     const int lastStep = firstStep + view.ViewLastCol();
     Overlays o;
     o.SelectionShown =
         marks.SelStart >= 0 && marks.SelStart <= lastStep && marks.SelEnd >= firstStep;
-    o.SelectionLeft = marks.SelStart < firstStep ? 0 : CellPixels * (marks.SelStart - firstStep);
+    o.SelectionLeft = marks.SelStart < firstStep ? 0 : columns.Edge(marks.SelStart - firstStep);
     o.SelectionRight =
-        marks.SelEnd > lastStep ? width_ - 1 : CellPixels * (marks.SelEnd - firstStep) + CellPixels;
+        marks.SelEnd > lastStep ? width_ - 1 : columns.Edge(marks.SelEnd - firstStep + 1);
     o.MarkerShown = marks.InsertPos >= firstStep && marks.InsertPos <= lastStep;
-    o.MarkerLeft = CellPixels * (marks.InsertPos - firstStep);
+    o.MarkerLeft = columns.Edge(marks.InsertPos - firstStep);
+    o.MarkerRight = columns.Edge(marks.InsertPos - firstStep + 1);
     return o;
 }
 
@@ -205,8 +208,7 @@ BoardSurface::Tints BoardSurface::BlendedOverlays(const Overlays& overlays) cons
         tints.Items[static_cast<std::size_t>(tints.Count++)] = {r.Left, r.Right, SelectionColor};
     }
     if (overlays.MarkerShown) {
-        const DeviceRect r =
-            ToDevice(overlays.MarkerLeft, 0, overlays.MarkerLeft + CellPixels - 1, 0);
+        const DeviceRect r = ToDevice(overlays.MarkerLeft, 0, overlays.MarkerRight - 1, 0);
         tints.Items[static_cast<std::size_t>(tints.Count++)] = {r.Left, r.Right, InsertMarkColor};
     }
     return tints;
@@ -218,30 +220,48 @@ void BoardSurface::HatchOverlays(const Overlays& overlays) {
         HatchedBox(overlays.SelectionLeft, 0, overlays.SelectionRight, height_ - 1, SelectionColor);
     }
     if (overlays.MarkerShown) {
-        HatchedBox(overlays.MarkerLeft, 0, overlays.MarkerLeft + CellPixels, height_ - 1,
-                   InsertMarkColor);
+        HatchedBox(overlays.MarkerLeft, 0, overlays.MarkerRight, height_ - 1, InsertMarkColor);
     }
 }
 
-// The background of every visible row, that of a black key's row darker, and the bottom edge.
+// The background of every visible row, that of a black key's row darker, the bottom edge, and a
+// beat line on the left grid line of every step that starts a beat. Every device row of a kind
+// looks the same, so only the first of each kind is painted and the others copy it: the beat lines
+// then cost a row's worth of copying however many there are, rather than a pass down the image
+// each (a whole-song view on a 4K board has hundreds).
 void BoardSurface::PaintRows(const ViewModel& view, const std::vector<bool>& rowIsSharp,
                              const Tints& tints) {
-    for (int i = 0; i <= view.ViewLastRow(); ++i) {
-        const bool sharp = static_cast<std::size_t>(i) < rowIsSharp.size() &&
+    const CellScale& rows = view.Cells().Rows;
+    const Pixels pixels = Open(musicBox_);
+    const std::size_t bytes = sizeof(std::uint32_t) * static_cast<std::size_t>(musicBox_.width());
+    std::array<int, 2> painted{-1, -1}; // the device row painted for plain and for sharp rows
+    for (int i = 0; i <= view.ViewLastRow() + 1; ++i) {
+        // The row after the last visible one is the bottom edge, in the plain row's colours.
+        const bool last = i > view.ViewLastRow();
+        const bool sharp = !last && static_cast<std::size_t>(i) < rowIsSharp.size() &&
                            rowIsSharp[static_cast<std::size_t>(i)];
-        Paint(ToDevice(0, CellPixels * i, width_ - 1, CellPixels * i + CellPixels - 1),
-              sharp ? SharpRowColor : BoardBackColor, tints);
+        const DeviceRect r = last ? ToDevice(0, height_ - 1, width_ - 1, height_ - 1)
+                                  : ToDevice(0, rows.Edge(i), width_ - 1, rows.Edge(i + 1) - 1);
+        int& source = painted[sharp ? 1 : 0];
+        for (int y = r.Top; y < r.Bottom; ++y) {
+            if (source < 0) {
+                Paint({r.Left, y, r.Right, y + 1}, sharp ? SharpRowColor : BoardBackColor, tints);
+                PaintBeatLines(view, y, tints);
+                source = y;
+            } else {
+                std::memcpy(pixels.Row(y), pixels.Row(source), bytes);
+            }
+        }
     }
-    Paint(ToDevice(0, height_ - 1, width_ - 1, height_ - 1), BoardBackColor, tints);
 }
 
-// A line on the left grid line of every step that starts a beat. The last candidate, x = W - 1, is
-// the closing edge: a line when the step after the view starts a beat.
-void BoardSurface::PaintBeatLines(const ViewModel& view, const Tints& tints) {
-    for (int x = 0; x <= width_ - 1; x += CellPixels) {
-        if ((view.FirstStep() + x / CellPixels) % 4 == 0) {
-            Paint(ToDevice(x, 0, x, height_ - 1), BeatLineColor, tints);
-        }
+// The beat lines along device row y. The last candidate, the column after the view, is the closing
+// edge x = W - 1: a line when the step after the view starts a beat.
+void BoardSurface::PaintBeatLines(const ViewModel& view, int y, const Tints& tints) {
+    const CellScale& columns = view.Cells().Columns;
+    for (int j = (4 - view.FirstStep() % 4) % 4; j <= view.ViewLastCol() + 1; j += 4) {
+        const DeviceRect x = ToDevice(columns.Edge(j), 0, columns.Edge(j), 0);
+        Paint({x.Left, y, x.Right, y + 1}, BeatLineColor, tints);
     }
 }
 
@@ -269,10 +289,10 @@ void BoardSurface::DrawBoard(const Song& song, const ViewModel& view,
     if (width_ != view.W() || height_ != view.H()) {
         Resize(view.W(), view.H(), ratio_);
     }
+    cells_ = view.Cells();
     const Overlays overlays = PlaceOverlays(view, marks);
     const Tints tints = useAlpha ? BlendedOverlays(overlays) : Tints{};
     PaintRows(view, rowIsSharp, tints);
-    PaintBeatLines(view, tints);
     DrawTracks(song, view, marks, tints);
     if (!useAlpha) {
         HatchOverlays(overlays);
@@ -295,10 +315,8 @@ void BoardSurface::DrawNotes(const Song& song, int track, Color color, int first
             ++e;
         }
         // The whole run lies in the row of its first visible cell.
-        const int y = CellPixels * (RowOf(v) - firstRow);
-        Paint(ToDevice(CellPixels * (s - firstStep) + 2, y + 2, CellPixels * (e - firstStep) + 14,
-                       y + 14),
-              color, tints);
+        const PixelBox bar = cells_.NoteBar(s - firstStep, e - firstStep, RowOf(v) - firstRow);
+        Paint(ToDevice(bar.X1, bar.Y1, bar.X2, bar.Y2), color, tints);
         s = e + 1;
     }
 }
@@ -338,13 +356,17 @@ void BoardSurface::Copy(const DeviceRect& boardRect, int stripX, int stripY, boo
 }
 
 void BoardSurface::GetRow(int row) {
-    Copy(ToDevice(0, CellPixels * row, width_ - 1, CellPixels * row + 14), 0, CellPixels * row,
-         true);
+    CopyRow(row, true);
 }
 
 void BoardSurface::PutRow(int row) {
-    Copy(ToDevice(0, CellPixels * row, width_ - 1, CellPixels * row + 14), 0, CellPixels * row,
-         false);
+    CopyRow(row, false);
+}
+
+// The row's pixel rows but its last: 15 of 16 at Actual Size.
+void BoardSurface::CopyRow(int row, bool toSwap) {
+    const int top = cells_.Rows.Edge(row);
+    Copy(ToDevice(0, top, width_ - 1, cells_.Rows.Edge(row + 1) - 2), 0, top, toSwap);
 }
 
 void BoardSurface::GetBox() {
@@ -356,21 +378,26 @@ void BoardSurface::PutBox() {
 }
 
 void BoardSurface::GetColumn(int col) {
-    Copy(ToDevice(CellPixels * col, 0, CellPixels * col + CellPixels, height_ - 1),
-         CellPixels * col, 0, true);
+    CopyColumn(col, true);
 }
 
 void BoardSurface::PutColumn(int col) {
-    Copy(ToDevice(CellPixels * col, 0, CellPixels * col + CellPixels, height_ - 1),
-         CellPixels * col, 0, false);
+    CopyColumn(col, false);
+}
+
+// The column and the next one's grid line: 17 pixels wide at Actual Size.
+void BoardSurface::CopyColumn(int col, bool toSwap) {
+    const int left = cells_.Columns.Edge(col);
+    Copy(ToDevice(left, 0, cells_.Columns.Edge(col + 1), height_ - 1), left, 0, toSwap);
 }
 
 void BoardSurface::DrawPlayCursor(int col, bool useAlpha) {
-    const int x = CellPixels * col;
+    const int left = cells_.Columns.Edge(col);
+    const int next = cells_.Columns.Edge(col + 1);
     if (useAlpha) {
-        BlendedBox(x, 0, x + CellPixels - 1, height_ - 1, PlayCursorColor);
+        BlendedBox(left, 0, next - 1, height_ - 1, PlayCursorColor);
     } else {
-        HatchedBox(x, 0, x + CellPixels, height_ - 1, PlayCursorColor);
+        HatchedBox(left, 0, next, height_ - 1, PlayCursorColor);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "board/board_colors.h"
 #include "board/board_marks.h"
+#include "editing/cell_geometry.h"
 #include "song/song.h"
 
 #include <QImage>
@@ -51,10 +52,12 @@ public:
     void DrawBoard(const Song& song, const ViewModel& view, const std::vector<bool>& rowIsSharp,
                    const BoardMarks& marks, bool useAlpha);
 
-    // Pixel copies with the back buffer. A row strip is pixel rows 16 row .. 16 row + 14 across the
-    // board; a column strip is x = 16 col .. 16 col + 16 over the board's height; both go to the
-    // back buffer's top left. The box is the whole board. A Put restores what the matching Get
-    // took; before any Get since the last Resize it changes nothing.
+    // Pixel copies with the back buffer, for the cells of the view last drawn. A row strip is the
+    // row's pixel rows but its last across the board (16 row .. 16 row + 14 at Actual Size); a
+    // column strip is the column and the next one's grid line over the board's height
+    // (x = 16 col .. 16 col + 16); both go to the back buffer's top left. The box is the whole
+    // board. A Put restores what the matching Get took; before any Get since the last Resize it
+    // changes nothing.
     void GetRow(int row);
     void PutRow(int row);
     void GetBox();
@@ -63,8 +66,8 @@ public:
     void PutColumn(int col);
 
     // The play cursor over visible column `col` (which may lie outside the view): a green blend
-    // 16 pixels wide over the board's height, or a green hatched box from x = 16 col to 16 col
-    // + 16.
+    // over the column's width (16 pixels at Actual Size) and the board's height, or a green
+    // hatched box from its grid line to the next one (x = 16 col to 16 col + 16).
     void DrawPlayCursor(int col, bool useAlpha);
 
     // A solid box, and a one-pixel outline whose inside keeps the image, from (x1, y1) to (x2, y2).
@@ -100,6 +103,7 @@ private:
         int SelectionRight = 0;
         bool MarkerShown = false;
         int MarkerLeft = 0;
+        int MarkerRight = 0; // the next column's grid line
     };
 
     int Device(int boardPixel) const;
@@ -114,13 +118,16 @@ private:
     Tints BlendedOverlays(const Overlays& overlays) const;
     void HatchOverlays(const Overlays& overlays);
     void PaintRows(const ViewModel& view, const std::vector<bool>& rowIsSharp, const Tints& tints);
-    void PaintBeatLines(const ViewModel& view, const Tints& tints);
+    void PaintBeatLines(const ViewModel& view, int y, const Tints& tints);
     void DrawTracks(const Song& song, const ViewModel& view, const BoardMarks& marks,
                     const Tints& tints);
     void DrawNotes(const Song& song, int track, Color color, int firstStep, int lastStep,
                    int firstRow, const Tints& tints);
     void Copy(const DeviceRect& boardRect, int stripX, int stripY, bool toSwap);
+    void CopyRow(int row, bool toSwap);
+    void CopyColumn(int col, bool toSwap);
 
+    CellGrid cells_; // the zoom of the view last drawn
     int width_ = 0;
     int height_ = 0;
     double ratio_ = 1.0;

@@ -25,7 +25,18 @@ RowLabels::RowLabels() {
     }
 }
 
+bool RowLabels::IsLabelled(int row, int rowPixels) {
+    if (rowPixels >= LabelLinePixels) {
+        return true;
+    }
+    // C, D, E, G and A: two rows apart at least, as F and B, next to E and C, are left out.
+    constexpr std::array<bool, 12> shown{true,  false, true,  false, true,  false,
+                                         false, true,  false, true,  false, false};
+    return shown[static_cast<std::size_t>(MidiNoteOfRow(row) % 12)];
+}
+
 SideBar RowLabels::FillSideBar(const ViewModel& view) const {
+    const int rowPixels = view.Cells().Rows.Edge(1);
     SideBar bar;
     bar.RowIsSharp.reserve(static_cast<std::size_t>(view.ViewLastRow() + 1));
     for (int i = 0; i <= view.ViewLastRow(); ++i) {
@@ -36,7 +47,9 @@ SideBar RowLabels::FillSideBar(const ViewModel& view) const {
             continue;
         }
         const std::string& name = RowNames[row];
-        bar.Text += name;
+        if (IsLabelled(row, rowPixels)) {
+            bar.Text += name;
+        }
         bar.Text += "\r\n";
         bar.RowIsSharp.push_back(name.back() == '#');
     }

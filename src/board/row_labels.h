@@ -12,7 +12,8 @@ struct ViewModel;
 
 // The side bar's content for the visible rows.
 struct SideBar {
-    // One label per visible row, each followed by CR LF.
+    // One label per visible row, each followed by CR LF; empty for the rows that short rows leave
+    // without a label.
     std::string Text;
     // Per visible row: the row belongs to a black key (its label ends in "#").
     std::vector<bool> RowIsSharp;
@@ -27,7 +28,14 @@ public:
     std::array<std::string, 12> NoteNames;
     std::array<std::string, RowCount> RowNames;
 
-    // The labels of rows FirstRow .. FirstRow + ViewLastRow.
+    // A label's line is this tall: rows as tall or taller are each labelled.
+    static constexpr int LabelLinePixels = 16;
+
+    // Whether grid row `row` is labelled when rows are `rowPixels` tall: every row at 16 pixels
+    // and more; in shorter rows, so that labels never overlap, only the rows of C, D, E, G and A.
+    static bool IsLabelled(int row, int rowPixels);
+
+    // The labels of rows FirstRow .. FirstRow + ViewLastRow at the view's row height.
     SideBar FillSideBar(const ViewModel& view) const;
 };
 

@@ -5,9 +5,16 @@
 namespace tolvane {
 
 void ViewModel::FitToInnerSize(int innerWidth, int innerHeight) {
-    // More columns or rows than the grid holds would push FirstStep or FirstRow below 0.
-    viewLastCol_ = std::clamp((innerWidth - WidthBesideCells) / CellPixels - 1, 0, LastViewStep);
-    viewLastRow_ = std::clamp((innerHeight - HeightBesideCells) / CellPixels - 1, 0, LastViewRow);
+    innerWidth_ = innerWidth;
+    innerHeight_ = innerHeight;
+    // More columns or rows than the grid holds would push FirstStep or FirstRow below 0. Step 1000
+    // is never shown at Actual Size; narrower zooms may show the whole grid.
+    const int lastCol =
+        cells_.Columns.Sixteenths() < CellScale::Actual ? LastGridStep : LastViewStep;
+    viewLastCol_ =
+        std::clamp(cells_.Columns.CellsIn(innerWidth - WidthBesideCells) - 1, 0, lastCol);
+    viewLastRow_ =
+        std::clamp(cells_.Rows.CellsIn(innerHeight - HeightBesideCells) - 1, 0, LastViewRow);
     hScrollBias_ = (viewLastCol_ + 1) / 2;
     vScrollBias_ = (viewLastRow_ + 1) / 2;
     ShowFromStep(firstStep_);
@@ -15,8 +22,30 @@ void ViewModel::FitToInnerSize(int innerWidth, int innerHeight) {
     boardDirty_ = true;
 }
 
+void ViewModel::Zoom(const CellGrid& cells, double anchorX, double anchorY) {
+    const int step = firstStep_ + cells_.Columns.IndexAt(anchorX);
+    const int row = firstRow_ + cells_.Rows.IndexAt(anchorY);
+    cells_ = HeldZoom(cells);
+    FitToInnerSize(innerWidth_, innerHeight_);
+    ShowFromStep(step - cells_.Columns.IndexAt(anchorX));
+    ShowFromRow(row - cells_.Rows.IndexAt(anchorY));
+}
+
+void ViewModel::ZoomToSteps(int first, int last) {
+    const int steps = std::max(last - first + 1, 1);
+    // All 1,001 steps take the narrower zooms' extra column.
+    const int widest = steps > LastViewStep + 1 ? CellScale::Actual - 1 : StepWidths.back();
+    const int room = std::max(innerWidth_ - WidthBesideCells, 0);
+    // The widest whole number of sixteenths at which `steps` cells fit into the room.
+    const long long fit = static_cast<long long>(room) * CellScale::PerPixel / steps;
+    const int width = static_cast<int>(std::clamp<long long>(fit, NarrowestStepWidth, widest));
+    cells_ = HeldZoom({CellScale(width), cells_.Rows});
+    FitToInnerSize(innerWidth_, innerHeight_);
+    ShowFromStep(first);
+}
+
 ScrollBarSettings ViewModel::ScrollBars() const {
-    return {{hScrollBias_, LastViewStep - viewLastCol_ + hScrollBias_, viewLastCol_ + 1,
+    return {{hScrollBias_, LastShownStep() - viewLastCol_ + hScrollBias_, viewLastCol_ + 1,
              firstStep_ + hScrollBias_},
             {vScrollBias_, LastViewRow - viewLastRow_ + vScrollBias_, viewLastRow_ + 1,
              firstRow_ + vScrollBias_}};
@@ -57,7 +86,7 @@ CursorPage ViewModel::PageBackToPlayStep(int playStep) {
 }
 
 void ViewModel::ShowFromStep(int step) {
-    firstStep_ = std::clamp(step, 0, LastViewStep - viewLastCol_);
+    firstStep_ = std::clamp(step, 0, LastShownStep() - viewLastCol_);
     lastStep_ = firstStep_ + viewLastCol_;
 }
 

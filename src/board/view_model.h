@@ -1,14 +1,17 @@
 #pragma once
 
 #include "board/board_layout.h"
+#include "board/zoom_ladder.h"
 #include "editing/cell_geometry.h"
 
 // Which part of the song grid the board shows, and the arithmetic that moves it: fitting the board
-// to the window, the two scroll bars, and the moves that play makes. Sizes and coordinates are in
-// device-independent pixels; a cell is 16 x 16 of them.
+// to the window, the two scroll bars, the zoom, and the moves that play makes. Sizes and
+// coordinates are in device-independent pixels; a cell is 16 x 16 of them at Actual Size.
 namespace tolvane {
 
-inline constexpr int LastViewStep = 999; // step 1000 of the grid is never shown
+// The last step a view that leaves part of the grid out may show: step 1000 is only seen when the
+// whole grid is in view, which takes a zoom narrower than Actual Size.
+inline constexpr int LastViewStep = 999;
 inline constexpr int LastViewRow = 127;
 
 struct ScrollBarRange {
@@ -46,11 +49,12 @@ struct CursorPage {
     bool operator==(const CursorPage&) const = default;
 };
 
-// Invariants, kept by every member function: 0 <= ViewLastCol <= 999, 0 <= ViewLastRow <= 127,
-// 0 <= FirstStep, LastStep = FirstStep + ViewLastCol <= 999, 0 <= FirstRow,
+// Invariants, kept by every member function: 0 <= ViewLastCol <= 999 at Actual Size and wider
+// zooms, <= 1000 at narrower ones; 0 <= ViewLastRow <= 127; 0 <= FirstStep,
+// LastStep = FirstStep + ViewLastCol <= max(999, ViewLastCol); 0 <= FirstRow,
 // LastRow = FirstRow + ViewLastRow <= 127, HScrollBias = (ViewLastCol + 1) / 2 and
-// VScrollBias = (ViewLastRow + 1) / 2. A new view is the start-up view: 40 columns by 25 rows,
-// steps 0 to 39 and rows 55 to 79.
+// VScrollBias = (ViewLastRow + 1) / 2; the zoom is held to HeldZoom. A new view is the start-up
+// view: Actual Size, 40 columns by 25 rows, steps 0 to 39 and rows 55 to 79.
 class ViewModel {
 public:
     int ViewLastCol() const { return viewLastCol_; }
@@ -67,14 +71,22 @@ public:
     void MarkBoardDirty() { boardDirty_ = true; }
     void ClearBoardDirty() { boardDirty_ = false; }
 
+    // The zoom: the width of a step and the height of a row. Column j of the board begins at
+    // x = Cells().Columns.Edge(j) and view row i at y = Cells().Rows.Edge(i).
+    const CellGrid& Cells() const { return cells_; }
+
     // The board's size: one pixel more than its cells, for the closing grid lines.
-    int W() const { return CellPixels * (viewLastCol_ + 1) + 1; }
-    int H() const { return CellPixels * (viewLastRow_ + 1) + 1; }
+    int W() const { return cells_.Columns.Edge(viewLastCol_ + 1) + 1; }
+    int H() const { return cells_.Rows.Edge(viewLastRow_ + 1) + 1; }
 
     // The smallest inner (client) size of the window that holds exactly the current board, for
     // snapping the window around it.
-    int SnapInnerWidth() const { return CellPixels * (viewLastCol_ + 1) + WidthBesideCells; }
-    int SnapInnerHeight() const { return CellPixels * (viewLastRow_ + 1) + HeightBesideCells; }
+    int SnapInnerWidth() const {
+        return cells_.Columns.PixelsFor(viewLastCol_ + 1) + WidthBesideCells;
+    }
+    int SnapInnerHeight() const {
+        return cells_.Rows.PixelsFor(viewLastRow_ + 1) + HeightBesideCells;
+    }
 
     // The window's inner size changed (whole pixels): as many whole columns as fit into the width
     // less 70 and as many whole rows as fit into the height less 165, at least one of each and no
@@ -82,6 +94,16 @@ public:
     // end of the grid; then it is pulled back. Sets BoardDirty; the window then sizes the surfaces,
     // sets the scroll bars, fills the side bar, lays out the ruler and draws the board.
     void FitToInnerSize(int innerWidth, int innerHeight);
+
+    // A new zoom (held to HeldZoom), fitted to the inner size last given: the step under board
+    // pixel `anchorX` and the row under `anchorY` stay under them as far as the grid's ends allow.
+    // Sets BoardDirty; the window then does what FitToInnerSize leaves to it.
+    void Zoom(const CellGrid& cells, double anchorX, double anchorY);
+
+    // Whole Song: the widest step (up to 64 pixels, and no narrower than one pixel) at which steps
+    // `first` to `last` all fit in the view, with `first` in its first column as far as the grid
+    // allows. Rows keep their zoom. As Zoom for the rest.
+    void ZoomToSteps(int first, int last);
 
     ScrollBarSettings ScrollBars() const;
 
@@ -110,7 +132,12 @@ public:
 private:
     void ShowFromStep(int step);
     void ShowFromRow(int row);
+    // The last step the view may reach: the grid's last when the view holds all of it.
+    int LastShownStep() const { return viewLastCol_ > LastViewStep ? viewLastCol_ : LastViewStep; }
 
+    CellGrid cells_;
+    int innerWidth_ = 710; // the inner size of the start-up view
+    int innerHeight_ = 565;
     int viewLastCol_ = 39;
     int viewLastRow_ = 24;
     int hScrollBias_ = 20;

@@ -2,6 +2,13 @@
 
 namespace tolvane {
 
+int NotchCount::Add(int units) {
+    rest_ += units;
+    const int notches = rest_ / UnitsPerNotch;
+    rest_ -= notches * UnitsPerNotch;
+    return notches;
+}
+
 WheelMove WheelScroll::Turn(int deltaX, int deltaY, bool shift, bool ctrl) {
     if (ctrl) {
         return {};
@@ -11,12 +18,8 @@ WheelMove WheelScroll::Turn(int deltaX, int deltaY, bool shift, bool ctrl) {
         deltaX = deltaY != 0 ? deltaY : deltaX;
         deltaY = 0;
     }
-    restX_ += deltaX;
-    restY_ += deltaY;
-    const int notchesX = restX_ / UnitsPerNotch;
-    const int notchesY = restY_ / UnitsPerNotch;
-    restX_ -= notchesX * UnitsPerNotch;
-    restY_ -= notchesY * UnitsPerNotch;
+    const int notchesX = notchesX_.Add(deltaX);
+    const int notchesY = notchesY_.Add(deltaY);
     return {-RowsPerNotch * notchesY, -StepsPerNotch * notchesX};
 }
 

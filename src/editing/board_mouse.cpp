@@ -27,9 +27,8 @@ int GridStep(int step) {
     return std::clamp(step, 0, LastGridStep);
 }
 
-} // namespace
-
-int CellIndexOfPixel(double pixel) {
+// The nearest whole pixel of a coordinate, halves to even, held within PixelLimit.
+int WholePixel(double pixel) {
     if (!std::isfinite(pixel)) {
         return 0;
     }
@@ -39,7 +38,22 @@ int CellIndexOfPixel(double pixel) {
     if (fraction > 0.5 || (fraction == 0.5 && std::fmod(whole, 2.0) != 0.0)) {
         whole += 1.0;
     }
-    return static_cast<int>(whole) / CellPixels;
+    return static_cast<int>(whole);
+}
+
+} // namespace
+
+int CellIndexOfPixel(double pixel) {
+    return CellScale().IndexAt(pixel);
+}
+
+// The last cell whose grid line lies at or left of the pixel: Edge(k) <= p exactly when
+// k s <= 16 p + 15.
+int CellScale::IndexAt(double pixel) const {
+    const int whole = WholePixel(pixel);
+    const int distance = whole < 0 ? -whole : whole;
+    const int index = (PerPixel * distance + PerPixel - 1) / sixteenths_;
+    return whole < 0 ? -index : index;
 }
 
 void BoardMouse::ChooseTool(int index) {
@@ -64,8 +78,8 @@ void BoardMouse::Press(const ViewWindow& view, bool playing, const BoardMouseEve
     }
     MouseIsDown = true;
     gestureButton_ = event.Button;
-    MouseCol = VisibleCol(view, CellIndexOfPixel(event.X));
-    MouseRow = VisibleRow(view, CellIndexOfPixel(event.Y));
+    MouseCol = VisibleCol(view, view.Cells.Columns.IndexAt(event.X));
+    MouseRow = VisibleRow(view, view.Cells.Rows.IndexAt(event.Y));
     switch (edit_.ToolMode) {
     case DrawTool:
         PressDraw(view, event.Button);
@@ -93,10 +107,8 @@ void BoardMouse::PressDraw(const ViewWindow& view, int button) {
         PressCol = MouseCol;
         AuditionStepOn(view);
         host_.GetRow(MouseRow);
-        const int x = CellPixels * MouseCol;
-        const int y = CellPixels * MouseRow;
-        host_.FillBox(x + 1, y + 1, x + 15, y + 15, BoxColour::Background);
-        host_.OutlineBox(x + 2, y + 2, x + 14, y + 14, BoxColour::EditTrack);
+        FillBox(view.Cells.Inside(MouseCol, MouseRow), BoxColour::Background);
+        OutlineBox(view.Cells.NoteBar(MouseCol, MouseCol, MouseRow), BoxColour::EditTrack);
         AnchorCol = MouseCol;
     } else if (button == RightButton) {
         std::optional<StepRange> erased;
@@ -132,8 +144,22 @@ void BoardMouse::PressSelect(const ViewWindow& view, int button) {
 }
 
 void BoardMouse::OutlineSelectionPreview(const ViewWindow& view, int lastCol) {
-    host_.OutlineBox(CellPixels * MouseCol, 0, CellPixels * lastCol + CellPixels,
-                     view.BoardHeight - 1, BoxColour::Selection);
+    const CellScale& columns = view.Cells.Columns;
+    OutlineBox({columns.Edge(MouseCol), 0, columns.Edge(lastCol + 1), view.BoardHeight - 1},
+               BoxColour::Selection);
+}
+
+// A box that a narrow zoom leaves without pixels is not drawn.
+void BoardMouse::FillBox(const PixelBox& box, BoxColour colour) {
+    if (!box.IsEmpty()) {
+        host_.FillBox(box.X1, box.Y1, box.X2, box.Y2, colour);
+    }
+}
+
+void BoardMouse::OutlineBox(const PixelBox& box, BoxColour colour) {
+    if (!box.IsEmpty()) {
+        host_.OutlineBox(box.X1, box.Y1, box.X2, box.Y2, colour);
+    }
 }
 
 void BoardMouse::Move(const ViewWindow& view, bool playing, const BoardMouseEvent& event) {
@@ -159,11 +185,10 @@ void BoardMouse::Move(const ViewWindow& view, bool playing, const BoardMouseEven
             return;
         }
         host_.PutRow(MouseRow);
-        const int y = CellPixels * MouseRow;
-        host_.FillBox(CellPixels * MouseCol + 1, y + 1, CellPixels * DragCol + 14, y + 14,
-                      BoxColour::Background);
-        host_.OutlineBox(CellPixels * MouseCol + 2, y + 2, CellPixels * DragCol + 14, y + 14,
-                         BoxColour::EditTrack);
+        const PixelBox bar = view.Cells.NoteBar(MouseCol, DragCol, MouseRow);
+        const PixelBox inside = view.Cells.Inside(MouseCol, MouseRow);
+        FillBox({inside.X1, inside.Y1, bar.X2, bar.Y2}, BoxColour::Background);
+        OutlineBox(bar, BoxColour::EditTrack);
     } else if (edit_.ToolMode == SelectAreaTool) {
         if (!DragTo(view, event.X)) {
             return;
@@ -174,7 +199,7 @@ void BoardMouse::Move(const ViewWindow& view, bool playing, const BoardMouseEven
 }
 
 void BoardMouse::Hover(const ViewWindow& view, double x) {
-    HoverCol = VisibleCol(view, CellIndexOfPixel(x));
+    HoverCol = VisibleCol(view, view.Cells.Columns.IndexAt(x));
     if (HoverCol == LastHoverCol) {
         return;
     }
@@ -193,7 +218,7 @@ void BoardMouse::Hover(const ViewWindow& view, double x) {
 
 // Returns false when the pointer is still in the column of the last handled move.
 bool BoardMouse::DragTo(const ViewWindow& view, double x) {
-    const int col = CellIndexOfPixel(x);
+    const int col = view.Cells.Columns.IndexAt(x);
     DragCol = col;
     if (col == LastDragCol) {
         return false;
@@ -217,7 +242,7 @@ void BoardMouse::Release(const ViewWindow& view, bool playing, const BoardMouseE
 }
 
 void BoardMouse::ReleaseDraw(const ViewWindow& view, const BoardMouseEvent& event) {
-    MouseCol = CellIndexOfPixel(event.X);
+    MouseCol = view.Cells.Columns.IndexAt(event.X);
     if (event.Button != LeftButton) {
         return;
     }
@@ -233,7 +258,7 @@ void BoardMouse::ReleaseDraw(const ViewWindow& view, const BoardMouseEvent& even
 }
 
 void BoardMouse::ReleaseSelect(const ViewWindow& view, const BoardMouseEvent& event) {
-    MouseCol = std::max(std::min(CellIndexOfPixel(event.X), view.ViewLastCol), AnchorCol);
+    MouseCol = std::max(std::min(view.Cells.Columns.IndexAt(event.X), view.ViewLastCol), AnchorCol);
     if (edit_.HasSelection()) {
         edit_.SelEnd = std::max(GridStep(view.FirstStep + MouseCol), edit_.SelStart);
     }
@@ -244,7 +269,7 @@ void BoardMouse::RulerPress(const ViewWindow& view, bool playing, double x) {
     if (playing || !IsShown(view)) {
         return;
     }
-    edit_.InsertPos = GridStep(view.FirstStep + VisibleCol(view, CellIndexOfPixel(x)));
+    edit_.InsertPos = GridStep(view.FirstStep + VisibleCol(view, view.Cells.Columns.IndexAt(x)));
     host_.DrawBoard();
 }
 

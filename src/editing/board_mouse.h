@@ -18,14 +18,15 @@ inline constexpr int RightButton = 2;
 inline constexpr int MiddleButton = 4;
 
 // The part of the grid the board shows: view column k is step FirstStep + k and view row r is row
-// FirstRow + r, for columns 0..ViewLastCol and rows 0..ViewLastRow. BoardHeight is the board's
-// height in pixels.
+// FirstRow + r, for columns 0..ViewLastCol and rows 0..ViewLastRow, each cell as large as the zoom
+// makes it (16 x 16 pixels at Actual Size). BoardHeight is the board's height in pixels.
 struct ViewWindow {
     int FirstStep = 0;
     int FirstRow = 0;
     int ViewLastCol = 0;
     int ViewLastRow = 0;
     int BoardHeight = 0;
+    CellGrid Cells{};
 };
 
 // One mouse event of the board, coordinates in board pixels. Button is the button that changed
@@ -133,6 +134,8 @@ private:
     void ReleaseSelect(const ViewWindow& view, const BoardMouseEvent& event);
     void PressedPitchOff();
     void OutlineSelectionPreview(const ViewWindow& view, int lastCol);
+    void FillBox(const PixelBox& box, BoxColour colour);
+    void OutlineBox(const PixelBox& box, BoxColour colour);
 
     const Song& song_;
     EditState& edit_;

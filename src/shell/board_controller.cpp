@@ -75,13 +75,14 @@ void BoardController::ConnectWidgets() {
 }
 
 ViewWindow BoardController::Window() const {
-    return {view_.FirstStep(), view_.FirstRow(), view_.ViewLastCol(), view_.ViewLastRow(),
-            view_.H()};
+    return {view_.FirstStep(),   view_.FirstRow(), view_.ViewLastCol(),
+            view_.ViewLastRow(), view_.H(),        view_.Cells()};
 }
 
 void BoardController::FillSideBar() {
     SideBar bar = labels_.FillSideBar(view_);
     rowIsSharp_ = std::move(bar.RowIsSharp);
+    w_.SideBar->SetLineHeight(view_.Cells().Rows.Edge(1));
     w_.SideBar->setText(QString::fromStdString(bar.Text));
 }
 
@@ -132,6 +133,10 @@ void BoardController::ShowImage() {
 
 void BoardController::FitTo(int innerWidth, int innerHeight) {
     view_.FitToInnerSize(innerWidth, innerHeight);
+    ApplyView();
+}
+
+void BoardController::ApplyView() {
     const int W = view_.W();
     const int H = view_.H();
     surface_.Resize(W, H, w_.MusicBox->devicePixelRatioF());
@@ -148,6 +153,53 @@ void BoardController::FitTo(int innerWidth, int innerHeight) {
     LayoutRuler();
     view_.MarkBoardDirty();
     Redraw();
+}
+
+void BoardController::ActualSize() {
+    Zoom({}, KeyAnchorX(), 0);
+}
+
+void BoardController::WholeSong() {
+    if (mouse_.MouseIsDown) {
+        return;
+    }
+    const std::optional<UsedSteps> used = FindUsedSteps(document_.Current(), edit_.Hidden);
+    const UsedSteps steps = used.value_or(UsedSteps{0, LastGridStep});
+    view_.ZoomToSteps(steps.First, steps.Last);
+    ApplyView();
+    emit ZoomChanged();
+}
+
+void BoardController::ZoomSteps(int notches, std::optional<double> pointerX) {
+    const CellGrid& cells = view_.Cells();
+    const CellScale columns = StepThroughZoom(StepWidths, cells.Columns, notches);
+    Zoom({columns, cells.Rows}, pointerX.value_or(KeyAnchorX()), 0);
+}
+
+void BoardController::ZoomRows(int notches, double pointerY) {
+    const CellGrid& cells = view_.Cells();
+    const CellScale rows = StepThroughZoom(RowHeights, cells.Rows, notches);
+    Zoom({cells.Columns, rows}, 0, pointerY);
+}
+
+void BoardController::SetZoom(const CellGrid& cells) {
+    view_.Zoom(cells, 0, 0);
+    ApplyView();
+}
+
+void BoardController::Zoom(const CellGrid& cells, double anchorX, double anchorY) {
+    if (mouse_.MouseIsDown || HeldZoom(cells) == view_.Cells()) {
+        return;
+    }
+    view_.Zoom(cells, anchorX, anchorY);
+    ApplyView();
+    emit ZoomChanged();
+}
+
+// The insertion marker's grid line while it is in view, else the board's left edge.
+int BoardController::KeyAnchorX() const {
+    const int col = edit_.InsertPos - view_.FirstStep();
+    return col >= 0 && col <= view_.ViewLastCol() ? view_.Cells().Columns.Edge(col) : 0;
 }
 
 void BoardController::ApplyScrollBars() {
@@ -300,6 +352,18 @@ bool BoardController::eventFilter(QObject* watched, QEvent* event) {
         return QObject::eventFilter(watched, event);
     }
     const auto* wheel = static_cast<QWheelEvent*>(event);
+    event->accept();
+    if (wheel->modifiers().testFlag(Qt::ControlModifier)) {
+        const ZoomTurn turn = wheelZoom_.Turn(wheel->angleDelta().x(), wheel->angleDelta().y(),
+                                              wheel->modifiers().testFlag(Qt::ShiftModifier));
+        if (turn.Steps != 0) {
+            ZoomSteps(turn.Steps, wheel->position().x());
+        }
+        if (turn.Rows != 0) {
+            ZoomRows(turn.Rows, wheel->position().y());
+        }
+        return true;
+    }
     const WheelMove move = wheel_.Turn(wheel->angleDelta().x(), wheel->angleDelta().y(),
                                        wheel->modifiers().testFlag(Qt::ShiftModifier),
                                        wheel->modifiers().testFlag(Qt::ControlModifier));
@@ -309,7 +373,6 @@ bool BoardController::eventFilter(QObject* watched, QEvent* event) {
     if (move.Steps != 0) {
         w_.HScroll1->setValue(w_.HScroll1->value() + move.Steps);
     }
-    event->accept();
     return true;
 }
 

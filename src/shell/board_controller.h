@@ -4,6 +4,7 @@
 #include "board/row_labels.h"
 #include "board/view_model.h"
 #include "board/wheel_scroll.h"
+#include "board/wheel_zoom.h"
 #include "editing/board_mouse.h"
 #include "editing/edit_state.h"
 
@@ -11,6 +12,7 @@
 #include <QObject>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -77,6 +79,23 @@ public:
     // and a full redraw.
     void FitTo(int innerWidth, int innerHeight);
 
+    // The zoom, from the View menu, the wheel with Ctrl and the settings. Each fits the board to
+    // the window at the new zoom, as FitTo does, and reports ZoomChanged; none acts while a
+    // gesture on the board is under way. The keys keep the insertion marker where it stands when
+    // it is in view, else the view's first step; the wheel keeps the step (row) under the pointer.
+    void ZoomIn() { ZoomSteps(1, std::nullopt); }
+    void ZoomOut() { ZoomSteps(-1, std::nullopt); }
+    // Steps and rows 16 pixels again.
+    void ActualSize();
+    // The widest zoom that shows every step the visible tracks use, or all 1,001 of an empty song.
+    void WholeSong();
+    // `notches` places along the step widths, around board pixel `pointerX` or as the keys do.
+    void ZoomSteps(int notches, std::optional<double> pointerX);
+    // `notches` places along the row heights, around board pixel `pointerY`.
+    void ZoomRows(int notches, double pointerY);
+    // The zoom remembered from the last run, before the window is first shown.
+    void SetZoom(const CellGrid& cells);
+
     // Return to Start's view: from step 0, redrawn, the horizontal bar following.
     void ShowFromFirstStep();
     // New's view: the horizontal bar to its first step; its Change processing lays out the ruler
@@ -97,12 +116,20 @@ public:
     // Switches off what the gesture under way sounds and ends it without writing anything.
     void CancelGesture() { mouse_.CancelGesture(); }
 
+signals:
+    // The zoom changed (not by SetZoom).
+    void ZoomChanged();
+
 protected:
     // The mouse wheel over the board.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void ConnectWidgets();
+    // Everything that follows the view's size and zoom, after a fit or a zoom.
+    void ApplyView();
+    void Zoom(const CellGrid& cells, double anchorX, double anchorY);
+    int KeyAnchorX() const;
     void LayoutRuler();
     void ApplyScrollBars();
     void HScroll1Change(bool scrollByPlayer);
@@ -153,6 +180,7 @@ private:
     int lastPlayStep_ = -1; // the step the cursor was last drawn for in this play
 
     WheelScroll wheel_;
+    WheelZoom wheelZoom_;
 };
 
 } // namespace tolvane

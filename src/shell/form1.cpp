@@ -12,6 +12,7 @@
 #include "shell/about_window.h"
 #include "shell/audio_export_command.h"
 #include "shell/board_controller.h"
+#include "shell/board_zoom.h"
 #include "shell/device_menu.h"
 #include "shell/dialogs.h"
 #include "shell/document_commands.h"
@@ -92,6 +93,7 @@ Form1::Form1(const Form1Options& options, QWidget* parent)
                           Transpose(song, edit_, index, semitones);
                       });
                   });
+    ConnectZoom(*menu_, *board_, options.configDir);
     playAids_ =
         std::make_unique<PlayConveniences>(*this, document_, edit_, *play_, *menu_, controls_);
     files_ = std::make_unique<FileConveniences>(*this, *menu_, document_, *commands_, *play_,

@@ -124,6 +124,16 @@ void MainMenu::BuildViewWindowAndHelpMenus(QMenuBar* bar) {
     AddLauncher(mg, QStringLiteral("&Spectrum Analyzer"), QStringLiteral("Tolvane Nadir.exe"));
     mvw->addSeparator();
     AddLauncher(mvw, QStringLiteral("&Metronome"), QStringLiteral("Tolvane Pulse.exe"));
+    mvw->addSeparator();
+    mZoomIn = mvw->addAction(QStringLiteral("Zoom &In"));
+    mZoomIn->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Equal), QKeySequence(Qt::CTRL | Qt::Key_Plus)});
+    mZoomOut = mvw->addAction(QStringLiteral("Zoom &Out"));
+    mZoomOut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    mActualSize = mvw->addAction(QStringLiteral("Act&ual Size"));
+    mActualSize->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+    mWholeSong = mvw->addAction(QStringLiteral("&Whole Song"));
+    mWholeSong->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
 
     mn1 = bar->addMenu(QStringLiteral("&Window"));
     AddLauncher(mn1, QStringLiteral("&Score..."), QStringLiteral("Tolvane Quill.exe"));

@@ -59,6 +59,10 @@ public:
     QMenu* mnusyn;
 
     QMenu* mvw;
+    QAction* mZoomIn;     // Ctrl+= and Ctrl++
+    QAction* mZoomOut;    // Ctrl+-
+    QAction* mActualSize; // Ctrl+0
+    QAction* mWholeSong;  // Ctrl+Shift+F
     QMenu* mg;
     QMenu* mn1;
 

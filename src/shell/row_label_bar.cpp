@@ -1,12 +1,12 @@
 #include "shell/row_label_bar.h"
 
+#include "board/row_labels.h"
+
 #include <QPainter>
 
-namespace tolvane {
+#include <algorithm>
 
-namespace {
-constexpr int LineHeight = 16;
-}
+namespace tolvane {
 
 RowLabelBar::RowLabelBar(QWidget* parent) : QWidget(parent) {
     setAutoFillBackground(true);
@@ -25,12 +25,21 @@ void RowLabelBar::setText(const QString& text) {
     update();
 }
 
+void RowLabelBar::SetLineHeight(int pixels) {
+    if (pixels > 0 && pixels != lineHeight_) {
+        lineHeight_ = pixels;
+        update();
+    }
+}
+
 void RowLabelBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setPen(palette().color(QPalette::WindowText));
     painter.setFont(font());
+    const int labelHeight = std::max(lineHeight_, RowLabels::LabelLinePixels);
     for (int i = 0; i < lines_.size(); ++i) {
-        const QRect line(0, i * LineHeight, width(), LineHeight);
+        const QRect line(0, i * lineHeight_ + (lineHeight_ - labelHeight) / 2, width(),
+                         labelHeight);
         painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, lines_[i]);
     }
 }

@@ -252,7 +252,6 @@ TEST_F(SpaceLoopWheelTest, TheWheelScrollsRowsAndStepsThroughTheScrollBars) {
         {"Shift, a notch down", {0, -120}, Qt::ShiftModifier, 0, 4},
         {"Shift, a notch up", {0, 120}, Qt::ShiftModifier, 0, -4},
         {"a horizontal wheel", {-240, 0}, {}, 0, 8},
-        {"Ctrl: nothing for now", {0, -120}, Qt::ControlModifier, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
