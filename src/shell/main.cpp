@@ -3,6 +3,7 @@
 
 #include "files/export_command.h"
 #include "files/import_command.h"
+#include "files/temporary_copies.h"
 #include "shell/program_parts.h"
 #include "shell/program_usage.h"
 
@@ -28,6 +29,7 @@ int main(int argc, char* argv[]) {
                 std::fputs(tolvane::ProgramUsage, stderr);
                 return 2;
             }
+            tolvane::RemoveTemporaryCopiesOnTerminationSignals();
             return first == "--export-midi"
                        ? tolvane::RunExportCommand(arguments[1], arguments[2], std::cerr)
                        : tolvane::RunImportCommand(arguments[1], arguments[2], std::cout,
