@@ -132,7 +132,7 @@ ReplacingFile::ReplacingFile(const std::string& path) {
     if (replacing && S_ISDIR(old.st_mode)) {
         error_ = Reason(EISDIR);
     } else if (replacing && !S_ISREG(old.st_mode)) {
-        OpenInPlace();
+        OpenInPlace(S_ISFIFO(old.st_mode));
     } else if (replacing && ::access(target_.c_str(), W_OK) != 0) {
         // The rename could replace a file its owner made read-only; writing in place could not.
         error_ = Reason(errno);
@@ -142,10 +142,10 @@ ReplacingFile::ReplacingFile(const std::string& path) {
 }
 
 // Opened without waiting: a pipe that nobody reads would otherwise block the open for good.
-void ReplacingFile::OpenInPlace() {
+void ReplacingFile::OpenInPlace(bool pipe) {
     fd_ = ::open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0) {
-        error_ = errno == ENXIO ? "it is a pipe that nobody reads" : Reason(errno);
+        error_ = errno == ENXIO && pipe ? "it is a pipe that nobody reads" : Reason(errno);
         return;
     }
     const int flags = ::fcntl(fd_, F_GETFL);

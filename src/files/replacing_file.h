@@ -47,7 +47,7 @@ public:
     WriteResult Commit();
 
 private:
-    void OpenInPlace();
+    void OpenInPlace(bool pipe);
     void CreateCopy(const struct ::stat* old);
     void Discard();
 
