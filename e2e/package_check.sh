@@ -2,7 +2,10 @@
 # Builds the Debian package and checks it as a user's machine would meet it, without installing
 # anything into this machine's /usr: lintian reports no errors, the package holds the expected
 # paths and depends on the soundfont, and the program extracted from it runs its headless
-# commands; the desktop entry, metadata and manual page in it validate.
+# commands; the desktop entry, metadata and manual page in it validate. As root, it is also
+# installed and purged with dpkg in a mount namespace of its own whose /usr, /etc and /var are
+# overlays (package_install_check.sh): the installed program writes nothing under /usr and the purge
+# leaves nothing.
 #   package_check.sh <scratch folder>
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -67,4 +70,9 @@ warnings=$(zcat "$root/usr/share/man/man1/tolvane-corlune.1.gz" | groff -ww -man
 [[ -z "$warnings" ]] || fail "groff warns about the manual page: $warnings"
 MANWIDTH=80 man -l "$root/usr/share/man/man1/tolvane-corlune.1.gz" 2>&1 >/dev/null | grep . &&
     fail "man -l complains"
+if [[ $(id -u) -eq 0 ]] && unshare --mount true 2>/dev/null; then
+    unshare --mount "$here/package_install_check.sh" "$deb" "$scratch/installed"
+else
+    echo "package_check: installing needs root and mount namespaces; dpkg -i and --purge not checked"
+fi
 echo "package_check: $deb passes"

@@ -95,7 +95,7 @@ std::optional<AudioExportResult> Render(const ExportRun& run, SongRender& render
 // Encodes the `frames` frames kept in `scratch` into the file, each sample times `gain`.
 std::optional<AudioExportResult> Encode(const ExportRun& run, SampleScratch& scratch, int fd,
                                         std::int64_t frames, float gain) {
-    AudioFileWriter writer(fd, run.Options.Format, run.Options.SampleRate);
+    AudioFileWriter writer(fd, run.Options.Format, run.Options.SampleRate, frames);
     std::vector<float> chunk(2 * static_cast<std::size_t>(EncodeChunkFrames));
     std::int64_t encoded = 0;
     while (writer.Ok() && encoded < frames) {

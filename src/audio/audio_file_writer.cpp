@@ -3,8 +3,14 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <system_error>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tolvane {
 namespace {
@@ -35,9 +41,43 @@ std::string Reason(SNDFILE* file) {
     return text;
 }
 
+// Whether `fd` can take a file written in any order: a regular file (a device or a pipe cannot).
+bool IsRegularFile(int fd) {
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+void PutLittleEndian(unsigned char* at, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) {
+        at[i] = static_cast<unsigned char>(value >> (8 * i));
+    }
+}
+
+bool WriteAll(int fd, const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    while (size > 0) {
+        const ssize_t written = ::write(fd, bytes, size);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
 } // namespace
 
-AudioFileWriter::AudioFileWriter(int fd, AudioFormat format, int sampleRate) {
+AudioFileWriter::AudioFileWriter(int fd, AudioFormat format, int sampleRate, std::int64_t frames) {
+    if (format == AudioFormat::Wav && frames >= 0 && !IsRegularFile(fd)) {
+        streamFd_ = fd;
+        pcm_ = true;
+        StartStream(sampleRate, frames);
+        return;
+    }
     SF_INFO info;
     std::memset(&info, 0, sizeof info);
     info.samplerate = sampleRate;
@@ -57,6 +97,40 @@ AudioFileWriter::AudioFileWriter(int fd, AudioFormat format, int sampleRate) {
         double quality = 0.6;
         sf_command(file_, SFC_SET_VBR_ENCODING_QUALITY, &quality, sizeof quality);
     }
+}
+
+// The canonical 44-byte header of 16-bit stereo PCM, its sizes those of `frames` frames.
+void AudioFileWriter::StartStream(int sampleRate, std::int64_t frames) {
+    constexpr std::int64_t FrameBytes = 4;
+    if (frames > (std::numeric_limits<std::uint32_t>::max() - 36) / FrameBytes) {
+        error_ = "the song is too long for a WAV file";
+        return;
+    }
+    const auto dataBytes = static_cast<std::uint32_t>(frames * FrameBytes);
+    unsigned char header[44] = {'R', 'I', 'F', 'F', 0,  0, 0, 0, 'W', 'A', 'V', 'E',
+                                'f', 'm', 't', ' ', 16, 0, 0, 0, 1,   0,   2,   0};
+    PutLittleEndian(header + 4, 36 + dataBytes, 4);
+    PutLittleEndian(header + 24, static_cast<std::uint32_t>(sampleRate), 4);
+    PutLittleEndian(header + 28, static_cast<std::uint32_t>(sampleRate) * FrameBytes, 4);
+    PutLittleEndian(header + 32, FrameBytes, 2);
+    PutLittleEndian(header + 34, 16, 2);
+    std::memcpy(header + 36, "data", 4);
+    PutLittleEndian(header + 40, dataBytes, 4);
+    if (!WriteAll(streamFd_, header, sizeof header)) {
+        error_ = std::generic_category().message(errno);
+    }
+}
+
+bool AudioFileWriter::WriteStream(int frames) {
+    std::vector<unsigned char> bytes(2 * pcmSamples_.size());
+    for (std::size_t i = 0; i < pcmSamples_.size(); ++i) {
+        PutLittleEndian(&bytes[2 * i], static_cast<std::uint16_t>(pcmSamples_[i]), 2);
+    }
+    if (!WriteAll(streamFd_, bytes.data(), 4 * static_cast<std::size_t>(frames))) {
+        error_ = std::generic_category().message(errno);
+        return false;
+    }
+    return true;
 }
 
 AudioFileWriter::~AudioFileWriter() {
@@ -84,6 +158,9 @@ bool AudioFileWriter::Write(const float* samples, int frames) {
             const float scaled = std::clamp(samples[i], -1.0F, 1.0F) * 32767.0F;
             pcmSamples_[i] = static_cast<std::int16_t>(std::lrint(scaled));
         }
+        if (streamFd_ >= 0) {
+            return WriteStream(frames);
+        }
         if (sf_writef_short(file_, pcmSamples_.data(), frames) != frames) {
             Fail("the audio could not be written");
             return false;
@@ -98,6 +175,9 @@ bool AudioFileWriter::Write(const float* samples, int frames) {
 }
 
 bool AudioFileWriter::Finish() {
+    if (streamFd_ >= 0) {
+        return Ok();
+    }
     if (file_ == nullptr) {
         return false;
     }

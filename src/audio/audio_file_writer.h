@@ -17,8 +17,10 @@ namespace tolvane {
 class AudioFileWriter {
 public:
     // Writes into the file open at `fd` (which stays open and belongs to the caller); on failure
-    // Error() says why.
-    AudioFileWriter(int fd, AudioFormat format, int sampleRate);
+    // Error() says why. A WAV file into a device or a pipe, which cannot seek back to complete the
+    // header, gets a header with the final sizes of `frames` frames first (then exactly that many
+    // are to be written); -1: not known, for a regular file only.
+    AudioFileWriter(int fd, AudioFormat format, int sampleRate, std::int64_t frames = -1);
     ~AudioFileWriter();
     AudioFileWriter(const AudioFileWriter&) = delete;
     AudioFileWriter& operator=(const AudioFileWriter&) = delete;
@@ -32,8 +34,11 @@ public:
 
 private:
     void Fail(const char* what);
+    void StartStream(int sampleRate, std::int64_t frames);
+    bool WriteStream(int frames);
 
     SNDFILE* file_ = nullptr;
+    int streamFd_ = -1; // the device or pipe a WAV file goes to directly, or -1
     bool pcm_ = false;
     std::vector<std::int16_t> pcmSamples_;
     std::string error_;

@@ -7,6 +7,8 @@
 #include <string>
 #include <system_error>
 
+#include <unistd.h>
+
 namespace tolvane {
 
 int ParseAlphaSetting(std::string_view content) {
@@ -67,6 +69,24 @@ std::optional<std::filesystem::path> WriteAlphaSetting(std::span<const std::file
         }
     }
     return std::nullopt;
+}
+
+std::vector<std::filesystem::path> AlphaSettingFiles(const std::filesystem::path& programFolder,
+                                                     const std::filesystem::path& configFolder) {
+    const std::filesystem::path fileName{std::string(AlphaSettingFileName)};
+    std::error_code ignored;
+    const std::string folder = std::filesystem::weakly_canonical(programFolder, ignored).string();
+    const bool installed = folder == "/usr" || folder.starts_with("/usr/") ||
+                           (std::filesystem::exists(programFolder, ignored) &&
+                            ::access(programFolder.c_str(), W_OK) != 0);
+    std::vector<std::filesystem::path> files;
+    if (!installed || configFolder.empty()) {
+        files.push_back(programFolder / fileName);
+    }
+    if (!configFolder.empty()) {
+        files.push_back(configFolder / fileName);
+    }
+    return files;
 }
 
 } // namespace tolvane

@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 // The one-number settings file that remembers whether overlays are alpha-blended.
 namespace tolvane {
@@ -26,6 +27,13 @@ bool WriteAlphaSettingFile(const std::filesystem::path& file, bool useAlpha);
 // folder, then the user's configuration folder): the first file that exists decides, a later one
 // counts only when no earlier place holds one. No file: off.
 bool ReadAlphaSetting(std::span<const std::filesystem::path> files);
+
+// The places of the option for a program in `programFolder` with the user's configuration folder
+// `configFolder` (empty: none), in order of precedence. An installed program (its folder under
+// /usr, or an existing one the user may not write) keeps it in the configuration folder only: a
+// file beside it would be the machine's, not the user's, and no package removal would take it away.
+std::vector<std::filesystem::path> AlphaSettingFiles(const std::filesystem::path& programFolder,
+                                                     const std::filesystem::path& configFolder);
 
 // Writes the option to the first of `files` that can be written (a folder that does not allow new
 // files passes to the next place), so that the next read finds it. Copies in other places are

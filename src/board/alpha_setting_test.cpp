@@ -35,6 +35,29 @@ protected:
     fs::path dir_;
 };
 
+// An installed program keeps the option in the configuration folder only, also where it could
+// write beside itself (as root may under /usr); a program the user unpacked keeps it beside itself
+// first (a folder yet to be made included).
+TEST_F(AlphaSettingTest, AnInstalledProgramKeepsTheOptionInTheConfigurationFolderOnly) {
+    const fs::path name{std::string(AlphaSettingFileName)};
+    const fs::path config = Path("config");
+    fs::create_directories(Path("unpacked"));
+    const struct {
+        fs::path program;
+        std::vector<fs::path> files;
+    } cases[] = {
+        {"/usr/bin", {config / name}},
+        {"/usr/lib/tolvane-corlune", {config / name}},
+        {"/usr/bin/../local/bin", {config / name}},
+        {Path("unpacked"), {Path("unpacked") / name, config / name}},
+        {Path("missing"), {Path("missing") / name, config / name}}, // made when written
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(AlphaSettingFiles(c.program, config), c.files) << c.program;
+    }
+    EXPECT_EQ(AlphaSettingFiles("/usr/bin", {}), std::vector<fs::path>{"/usr/bin" / name});
+}
+
 TEST_F(AlphaSettingTest, WritesExactlyFiveBytes) {
     const fs::path file = Path(std::string(AlphaSettingFileName));
     ASSERT_TRUE(WriteAlphaSettingFile(file, true));

@@ -1,5 +1,6 @@
 #include "files/atomic_file.h"
 
+#include "test_support/hostile_targets.h"
 #include "test_support/scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -116,11 +117,9 @@ TEST(AtomicFileTest, APipeOrADeviceIsWrittenInPlace) {
     ScratchFolder folder;
     const std::string fifo = folder / "out.mid";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    std::string received;
-    std::thread reader([&] { received = ReadBytes(fifo); });
+    hostile::PipeReader reader(fifo); // there before the write: a pipe nobody reads is refused
     ASSERT_TRUE(WriteFileAtomically(fifo, std::string_view("through the pipe")));
-    reader.join();
-    EXPECT_EQ(received, "through the pipe");
+    EXPECT_EQ(reader.Wait(), "through the pipe");
     struct stat info {};
     ASSERT_EQ(::lstat(fifo.c_str(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the pipe is still there";

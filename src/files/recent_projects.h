@@ -11,7 +11,9 @@ namespace tolvane {
 
 // The projects opened or saved last, newest first, kept in a text file of one path a line so that
 // every session sees the same list. Each change reads the file afresh first, so that a change made
-// by another session in the meantime is kept; a missing or unreadable file is an empty list.
+// by another session in the meantime is kept; a missing or unreadable file is an empty list. Only
+// a regular file's first 64 KiB are read, and lines that are no absolute path of printable text
+// are skipped, so whatever stands at the file's place is read at once and in little memory.
 class RecentProjects {
 public:
     static constexpr std::size_t Limit = 8;

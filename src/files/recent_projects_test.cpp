@@ -1,5 +1,6 @@
 #include "files/recent_projects.h"
 
+#include "test_support/hostile_targets.h"
 #include "test_support/scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,9 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tolvane {
 namespace {
@@ -77,6 +81,52 @@ TEST(RecentProjectsTest, AnEditedFileIsReadLeniently) {
         << "/m/a.mia\r\n\n/m/b.mia\n/m/a.mia\n/m/1\n/m/2\n/m/3\n/m/4\n/m/5\n/m/6\n/m/7\n";
     EXPECT_EQ(RecentProjects(file).Load(),
               (Paths{"/m/a.mia", "/m/b.mia", "/m/1", "/m/2", "/m/3", "/m/4", "/m/5", "/m/6"}));
+}
+
+// Only the start of the file is read (64 KiB) and only its complete lines; a line that is no
+// absolute path of one line of printable text is skipped, and eight are listed at most.
+TEST(RecentProjectsTest, OnlyTheStartIsReadAndBadLinesAreSkipped) {
+    const ScratchFolder folder;
+    const std::string file = folder / "recent";
+    std::string text = "/m/a.mia\nrelative.mia\n/m/tab\t.mia\n/m/b.mia\n/m/" +
+                       std::string(5000, 'L') + ".mia\n/m/\x7f.mia\n/m/c.mia\n";
+    text += std::string(64 * 1024 - text.size() - 6, 'x') + '\n'; // a line of no path
+    text += "/m/cut.mia\n/m/late.mia\n"; // "/m/cu" is all of it within the first 64 KiB
+    std::ofstream(file, std::ios::binary) << text;
+    EXPECT_EQ(RecentProjects(file).Load(), (Paths{"/m/a.mia", "/m/b.mia", "/m/c.mia"}));
+}
+
+// A list that is no regular file (a pipe that nobody writes, or one that never ends such as
+// /dev/zero), or a huge one without a line break, is an empty list, read at once and in little
+// memory; a change to it is refused or written in place, never waited on. Each case runs in a
+// child process that reports how many paths it listed and what the change gave.
+TEST(RecentProjectsTest, APipeADeviceOrAHugeFileWithoutLinesIsAnEmptyList) {
+    const ScratchFolder folder;
+    ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", folder / "zero");
+    std::ofstream(folder / "huge").close();
+    ASSERT_EQ(::truncate((folder / "huge").c_str(), 1LL << 30), 0);
+    std::filesystem::create_directory(folder / "folder");
+    const struct {
+        const char* name;
+        const char* report;
+    } cases[] = {
+        {"pipe", "0, failed"}, // nobody reads the pipe
+        {"zero", "0, ok"},     // written in place, as any device is
+        {"huge", "0, ok"},     // replaced by the new list
+        {"folder", "0, failed"},
+    };
+    for (const auto& c : cases) {
+        const std::string file = folder / c.name;
+        const std::string report = hostile::InChild(
+            [&file] {
+                RecentProjects recent(file);
+                const std::size_t listed = recent.Load().size();
+                return std::to_string(listed) + (recent.Add("/m/a.mia") ? ", ok" : ", failed");
+            },
+            20, 256);
+        EXPECT_EQ(report, c.report) << c.name;
+    }
 }
 
 TEST(RecentProjectsTest, AFileThatCannotBeWrittenSaysWhy) {

@@ -70,4 +70,26 @@ ReadFile ReadRegularFile(const std::string& path, std::size_t maxBytes) {
     return file;
 }
 
+std::string ReadRegularFileStart(const std::string& path, std::size_t maxBytes) {
+    const OpenedFile opened = OpenRegularFile(path);
+    if (opened.fd < 0) {
+        return {};
+    }
+    std::string bytes(maxBytes, '\0');
+    std::size_t got = 0;
+    while (got < maxBytes) {
+        const ssize_t read = ::read(opened.fd, bytes.data() + got, maxBytes - got);
+        if (read < 0 && errno == EINTR) {
+            continue;
+        }
+        if (read <= 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(read);
+    }
+    ::close(opened.fd);
+    bytes.resize(got);
+    return bytes;
+}
+
 } // namespace tolvane

@@ -24,4 +24,8 @@ struct ReadFile {
 };
 ReadFile ReadRegularFile(const std::string& path, std::size_t maxBytes);
 
+// At most the first `maxBytes` of a regular file (the rest is not read); empty for anything else
+// or on any failure, for files whose start is all that counts.
+std::string ReadRegularFileStart(const std::string& path, std::size_t maxBytes);
+
 } // namespace tolvane

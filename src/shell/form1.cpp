@@ -132,11 +132,7 @@ void Form1::StartUp(const Form1Options& options) {
     // of a new document.
     panel_->ShowTempo();
 
-    const std::filesystem::path fileName{std::string(AlphaSettingFileName)};
-    settingsFiles_ = {std::filesystem::path(appDir_.toStdString()) / fileName};
-    if (!options.configDir.isEmpty()) {
-        settingsFiles_.push_back(std::filesystem::path(options.configDir.toStdString()) / fileName);
-    }
+    settingsFiles_ = AlphaSettingFiles(appDir_.toStdString(), options.configDir.toStdString());
     board_->SetUseAlpha(ReadAlphaSetting(settingsFiles_));
     menu_->mUseAlphaBlending->setChecked(board_->UseAlpha());
 

@@ -3,6 +3,7 @@
 
 #include "files/export_command.h"
 #include "files/import_command.h"
+#include "files/temporary_copies.h"
 #include "shell/program_parts.h"
 #include "shell/program_usage.h"
 
@@ -29,6 +30,7 @@ int main(int argc, char* argv[]) {
                 std::fputs(tolvane::ProgramUsage, stderr);
                 return 2;
             }
+            tolvane::RemoveTemporaryCopiesOnTerminationSignals();
             return tolvane::RunExportCommand(arguments[1], arguments[2], std::cerr);
         }
         if (first == "--import-midi") {
@@ -42,6 +44,7 @@ int main(int argc, char* argv[]) {
                 std::fprintf(stderr, "tolvane-corlune: %s\n", parsed.Error.c_str());
                 return 2;
             }
+            tolvane::RemoveTemporaryCopiesOnTerminationSignals();
             return tolvane::RunImportCommand(*parsed.Arguments, std::cout, std::cerr);
         }
         if (first == "--play" || first == "--export-audio") {

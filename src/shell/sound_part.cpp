@@ -5,6 +5,7 @@
 
 #include "audio/audio_export_command.h"
 #include "files/project_file.h"
+#include "files/temporary_copies.h"
 #include "midi/midi_output.h"
 #include "midi/synth_settings.h"
 #include "midi/system_port_factory.h"
@@ -78,6 +79,7 @@ int PlayCommand(const tolvane::PlayArguments& arguments) {
 extern "C" __attribute__((visibility("default"))) int tolvane_sound_main(int argc, char* argv[]) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     if (arguments.front() == "--export-audio") {
+        tolvane::RemoveTemporaryCopiesOnTerminationSignals();
         return tolvane::RunAudioExportCommand({arguments.begin() + 1, arguments.end()}, std::cout,
                                               std::cerr);
     }

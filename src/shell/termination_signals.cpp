@@ -1,5 +1,7 @@
 #include "shell/termination_signals.h"
 
+#include "files/temporary_copies.h"
+
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -15,12 +17,36 @@ namespace {
 // Only a TerminationSignals object sets it, for its lifetime.
 volatile std::sig_atomic_t signalPipe = -1;
 
+// The time the window thread has to end the program after the first signal; a thread stuck where
+// it cannot take the signal (a read that never returns, say) does not keep the program alive.
+constexpr unsigned GraceSeconds = 5;
+
+// The first signal received, 0 before.
+volatile std::sig_atomic_t firstSignal = 0;
+
+// The grace is over: the copies of files being written go, and the first signal ends the process
+// with its own status.
+extern "C" void EndWithFirstSignal(int) {
+    RemoveTemporaryCopies();
+    const int signal = firstSignal;
+    std::signal(signal, SIG_DFL);
+    ::kill(::getpid(), signal);
+}
+
 // Async-signal-safe: one byte into a non-blocking pipe. A full pipe drops the byte, which loses
-// nothing, as bytes already waiting carry the same request.
+// nothing, as bytes already waiting carry the same request. The first signal starts the grace.
 extern "C" void WriteSignalNumber(int signal) {
     const int savedErrno = errno;
     const auto byte = static_cast<unsigned char>(signal);
     [[maybe_unused]] const ssize_t written = ::write(signalPipe, &byte, 1);
+    if (firstSignal == 0) {
+        firstSignal = signal;
+        struct sigaction action {};
+        action.sa_handler = EndWithFirstSignal;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGALRM, &action, nullptr);
+        ::alarm(GraceSeconds);
+    }
     errno = savedErrno;
 }
 
@@ -54,6 +80,11 @@ TerminationSignals::TerminationSignals(std::function<void(int)> received, QObjec
 }
 
 TerminationSignals::~TerminationSignals() {
+    if (firstSignal != 0) {
+        ::alarm(0);
+        std::signal(SIGALRM, SIG_DFL);
+        firstSignal = 0;
+    }
     if (active_) {
         for (std::size_t i = 0; i < TerminationSignalNumbers.size(); ++i) {
             ::sigaction(TerminationSignalNumbers[i], &old_[i], nullptr);

@@ -16,8 +16,10 @@ inline constexpr std::array<int, 4> TerminationSignalNumbers = {SIGINT, SIGTERM,
 // SIGINT, SIGTERM, SIGHUP (the terminal closed) and SIGQUIT brought to the window thread: while the
 // object lives, each such signal calls `received` there, through the event loop, instead of ending
 // the process where it stands. The window then quits as if it were closed, so sounding notes are
-// switched off and the device is closed. The previous handlers come back when the object goes. One
-// object at a time.
+// switched off and the device is closed. Should the program still run a few seconds after the
+// first signal (its window thread stuck where it cannot take it), the copies of files being written
+// are removed and the signal ends the program with its own status. The previous handlers come back
+// when the object goes. One object at a time.
 class TerminationSignals : public QObject {
 public:
     explicit TerminationSignals(std::function<void(int signal)> received,

@@ -15,6 +15,9 @@
 #include <map>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace tolvane {
 namespace {
 
@@ -120,6 +123,31 @@ TEST(TerminationSignalsTest, ASignalDuringPlayEndsEveryNoteBeforeTheDeviceCloses
     EXPECT_TRUE(closed);
     EXPECT_EQ(sounding.size(), 3u) << "two melodic tracks and one percussion key";
     EXPECT_TRUE(sounding.contains({9, 140 - 93}));
+}
+
+// A window thread that cannot take the signal (its start-up stuck on a read, say) does not keep
+// the program alive: the signal ends it, with that signal's status, a few seconds later. The
+// window thread is a child process's, stuck on a pipe that nobody writes; a child that outlives
+// its safety alarm ends with SIGALRM instead.
+TEST(TerminationSignalsTest, ASignalTheWindowThreadCannotTakeEndsTheProgram) {
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::alarm(60);
+            const TerminationSignals termination([](int) {});
+            int stuck[2];
+            if (termination.IsActive() && ::pipe(stuck) == 0) {
+                std::raise(signal);
+                char byte = 0;
+                [[maybe_unused]] const ssize_t read = ::read(stuck[0], &byte, 1);
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(WTERMSIG(status), signal);
+    }
 }
 
 } // namespace
