@@ -10,11 +10,13 @@ namespace tolvane {
 struct Clipboard {
     Grid ClipNotes;
     Grid ClipInsts;
+    VelocityGrid ClipVels;
     int ClipLastStep = 0;
 
     Clipboard() { Empty(); }
 
-    // Every note cell empty and every instrument cell 0; ClipLastStep stays.
+    // Every note cell empty, every instrument cell 0 and every velocity the default; ClipLastStep
+    // stays.
     void Empty();
 
     bool operator==(const Clipboard&) const = default;

@@ -12,11 +12,13 @@ bool HasCompleteSelection(const EditState& edit) {
 void MoveCell(Song& song, int track, int to, int from) {
     song.NoteGrid[track][to] = song.NoteGrid[track][from];
     song.InstGrid[track][to] = song.InstGrid[track][from];
+    song.VelGrid[track][to] = song.VelGrid[track][from];
 }
 
 void EmptyCellAt(Song& song, int track, int step) {
     song.NoteGrid[track][step] = EmptyCell;
     song.InstGrid[track][step] = 0;
+    song.VelGrid[track][step] = DefaultVelocity;
 }
 
 } // namespace
@@ -35,12 +37,14 @@ void CopySelection(const Song& song, const EditState& edit, Clipboard& clip) {
             }
             block.NoteGrid[t][s - range.First] = song.NoteGrid[t][s];
             block.InstGrid[t][s - range.First] = song.InstGrid[t][s];
+            block.VelGrid[t][s - range.First] = song.VelGrid[t][s];
         }
     }
     RepairContinuations(block, 0, TrackSet{});
     clip.ClipLastStep = range.Last - range.First;
     clip.ClipNotes = block.NoteGrid;
     clip.ClipInsts = block.InstGrid;
+    clip.ClipVels = block.VelGrid;
 }
 
 bool Copy(const Song& song, EditState& edit, Clipboard& clip) {
@@ -88,6 +92,7 @@ void PasteOverwrite(Song& song, const EditState& edit, const Clipboard& clip) {
             }
             song.NoteGrid[t][s] = clip.ClipNotes[t][s - first];
             song.InstGrid[t][s] = clip.ClipInsts[t][s - first];
+            song.VelGrid[t][s] = clip.ClipVels[t][s - first];
         }
     }
     if (last < LastGridStep) {

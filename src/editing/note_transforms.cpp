@@ -1,6 +1,7 @@
 #include "editing/note_transforms.h"
 
 #include <array>
+#include <cstdint>
 
 namespace tolvane {
 namespace {
@@ -60,6 +61,7 @@ void ReverseNotes(Song& song, const EditState& edit) {
     }
     std::array<Cell, StepCount> notes{};
     std::array<Cell, StepCount> instruments{};
+    std::array<std::uint8_t, StepCount> velocities{};
     for (int t = 0; t < TrackCount; ++t) {
         if (edit.Hidden[t]) {
             continue;
@@ -71,6 +73,7 @@ void ReverseNotes(Song& song, const EditState& edit) {
             const Cell cell = song.NoteGrid[t][s];
             const CellClass cellClass = ClassOf(cell);
             instruments[s] = song.InstGrid[t][s];
+            velocities[s] = song.VelGrid[t][s];
             if (cellClass == CellClass::Empty) {
                 notes[s] = EmptyCell;
             } else if (after == CellClass::Continuation) {
@@ -84,6 +87,7 @@ void ReverseNotes(Song& song, const EditState& edit) {
             const int mirrored = range.First + range.Last - s;
             song.NoteGrid[t][s] = notes[mirrored];
             song.InstGrid[t][s] = instruments[mirrored];
+            song.VelGrid[t][s] = velocities[mirrored];
         }
     }
     RepairAfterSelection(song, edit, range);
