@@ -61,6 +61,7 @@ public:
     std::string LastError() const override;
     void SendShortMessage(ShortMessage message) override;
     void SendTimedMessage(ShortMessage message, std::chrono::steady_clock::time_point due) override;
+    void SetMasterVolume(int volume) override;
 
     // Waits for the soundfont load that the first successful Open() started; true when the
     // soundfont is loaded, false when loading failed or never started.
