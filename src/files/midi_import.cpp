@@ -19,7 +19,6 @@ constexpr int PercussionKeyToInstrument = 93;
 static_assert(FirstPercussionKey + PercussionKeyToInstrument == FirstPercussionInstrument &&
               PercussionKey(FirstPercussionInstrument) == FirstPercussionKey &&
               LastPercussionKey + PercussionKeyToInstrument == InstrumentCount - 1);
-constexpr int PlayVelocity = 127; // what play and the export strike every note with
 constexpr std::uint32_t DefaultMicrosPerQuarter = 60'000'000 / DefaultTempo;
 
 // Where an event stands on the timeline of the whole file: its tick, then its chunk, then its
@@ -50,6 +49,14 @@ struct TempoEvent {
     std::uint32_t Micros = 0;
 };
 
+// A controller 7 (volume) or 10 (pan), which may become a track's mix.
+struct MixControl {
+    Place At;
+    std::uint8_t Channel = 0;
+    std::uint8_t Number = 0;
+    std::uint8_t Value = 0;
+};
+
 // A group of notes laid out together, and the track it takes (none: only spare tracks).
 struct Group {
     int Home = -1;
@@ -61,6 +68,7 @@ struct Gathered {
     std::vector<ReadNote> Notes;
     std::array<std::vector<ProgramChange>, ChannelCount> Programs;
     std::vector<TempoEvent> Tempos;
+    std::vector<MixControl> MixControls; // in the order of the file's timeline
     std::vector<bool> ChunkHasNotes;
 };
 
@@ -131,7 +139,11 @@ void GatherEvent(const MidiFile& file, const MidiEvent& e, const Place& place, O
         ++report.Aftertouch;
         break;
     case 0xB0:
-        ++report.Controllers; // bank select among them: it is ignored
+        if (e.Data1 == VolumeController || e.Data1 == PanController) {
+            g.MixControls.push_back({place, static_cast<std::uint8_t>(channel), e.Data1, e.Data2});
+        } else {
+            ++report.Controllers; // bank select among them: it is ignored
+        }
         break;
     case 0xC0:
         g.Programs[channel].push_back({place, e.Data1});
@@ -162,6 +174,8 @@ void SortByPlace(Gathered& g) {
     }
     std::sort(g.Tempos.begin(), g.Tempos.end(),
               [](const TempoEvent& a, const TempoEvent& b) { return a.At < b.At; });
+    std::sort(g.MixControls.begin(), g.MixControls.end(),
+              [](const MixControl& a, const MixControl& b) { return a.At < b.At; });
 }
 
 Gathered Gather(const MidiFile& file, MidiImportReport& report) {
@@ -312,12 +326,13 @@ public:
         return true;
     }
 
-    // Rows: 127 - key; every cell of the note carries its instrument.
-    void Put(int track, int first, int end, int key, int instrument) {
-        const int row = RowCount - 1 - key;
+    // Rows: 127 - key; every cell of the note carries its instrument and velocity.
+    void Put(int track, int first, int end, const ReadNote& note, int instrument) {
+        const int row = RowCount - 1 - note.Key;
         for (int s = first; s < end; ++s) {
             song_.NoteGrid[track][s] = s == first ? StartCell(row) : ContinuationCell(row);
             song_.InstGrid[track][s] = static_cast<Cell>(instrument);
+            song_.VelGrid[track][s] = note.Velocity;
             taken_[track][s / WordSteps] |= std::uint64_t{1} << (s % WordSteps);
         }
     }
@@ -391,8 +406,34 @@ void CountImported(const ReadNote& note, const NoteSteps& steps, int division,
     }
     report.CutAtLastStep += steps.Cut ? 1 : 0;
     report.Unended += note.Ended ? 0 : 1;
-    // Velocities are not kept.
-    report.Velocities = report.Velocities || note.Velocity != PlayVelocity;
+}
+
+// Mix: a group's first controller 7 and first controller 10 on the channel of its first note,
+// when they come before that note on the file's timeline, become its track's volume and pan.
+// Those that no group takes are counted as not kept.
+void TakeMix(const Gathered& g, const std::vector<Group>& groups, Song& song,
+             MidiImportReport& report) {
+    std::vector<bool> taken(g.MixControls.size(), false);
+    for (const Group& group : groups) {
+        if (group.Home < 0 || group.Notes.empty()) {
+            continue;
+        }
+        const ReadNote& first = g.Notes[group.Notes.front()];
+        TrackMix& mix = song.Mix[static_cast<std::size_t>(group.Home)];
+        for (const int number : {VolumeController, PanController}) {
+            const auto it =
+                std::find_if(g.MixControls.begin(), g.MixControls.end(), [&](const MixControl& c) {
+                    return c.Channel == first.Channel && c.Number == number;
+                });
+            if (it != g.MixControls.end() && it->At < first.On) {
+                (number == VolumeController ? mix.Volume : mix.Pan) = it->Value;
+                taken[static_cast<std::size_t>(it - g.MixControls.begin())] = true;
+            }
+        }
+    }
+    const auto kept = std::count(taken.begin(), taken.end(), true);
+    report.ControllersKept += static_cast<int>(kept);
+    report.Controllers += static_cast<int>(taken.size()) - static_cast<int>(kept);
 }
 
 // TrackInst of each track is the instrument of its first note.
@@ -436,7 +477,7 @@ void LayOut(const MidiFile& file, const Gathered& g, const std::vector<Group>& g
             }
             const int instrument =
                 percussion ? note.Key + PercussionKeyToInstrument : ProgramAt(g, note);
-            board.Put(*track, steps->First, steps->End, note.Key, instrument);
+            board.Put(*track, steps->First, steps->End, note, instrument);
             CountImported(note, *steps, file.Division, report);
         }
     }
@@ -488,7 +529,9 @@ MidiImportResult ImportMidi(const MidiFile& file) {
     TakeTempo(gathered, report);
     Song song;
     song.Tempo = static_cast<std::int16_t>(report.Tempo);
-    LayOut(file, gathered, MakeGroups(file, gathered), song, report);
+    const std::vector<Group> groups = MakeGroups(file, gathered);
+    LayOut(file, gathered, groups, song, report);
+    TakeMix(gathered, groups, song, report);
     result.song = song;
     return result;
 }
@@ -511,6 +554,9 @@ std::string ReportText(const MidiImportReport& r) {
     text += Line("Cut at step 1000", {IfAny(r.CutAtLastStep, Notes(r.CutAtLastStep))});
     text += Line("Held to the end of their track for want of a note-off",
                  {IfAny(r.Unended, Notes(r.Unended))});
+    text += Line("Kept as track volume and pan",
+                 {IfAny(r.ControllersKept,
+                        Count(r.ControllersKept, "controller event", "controller events"))});
     text += Line("Dropped",
                  {IfAny(r.BeyondLastStep, Notes(r.BeyondLastStep) + " beyond step 1000"),
                   IfAny(r.NoFreeTrack, Notes(r.NoFreeTrack) + " for lack of a free track"),
@@ -519,7 +565,6 @@ std::string ReportText(const MidiImportReport& r) {
     text +=
         Line("Not kept",
              {IfAny(r.TempoChanges, Count(r.TempoChanges, "tempo change", "tempo changes")),
-              r.Velocities ? "velocities" : "",
               IfAny(r.Controllers, Count(r.Controllers, "controller event", "controller events")),
               IfAny(r.PitchBends, Count(r.PitchBends, "pitch bend", "pitch bends")),
               IfAny(r.Aftertouch, Count(r.Aftertouch, "aftertouch event", "aftertouch events")),

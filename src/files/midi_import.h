@@ -25,10 +25,11 @@ struct MidiImportReport {
     int NoFreeTrack = 0;       // no track was free over their steps
     int PercussionUnknown = 0; // on channel 10 with a key that no percussion instrument sounds
 
+    int ControllersKept = 0; // controllers 7 and 10 that became a track's volume and pan
+
     // Not kept:
-    int TempoChanges = 0;    // Set Tempo events that changed the tempo in effect
-    bool Velocities = false; // an imported note had another velocity than 127, which play uses
-    int Controllers = 0;
+    int TempoChanges = 0; // Set Tempo events that changed the tempo in effect
+    int Controllers = 0;  // every controller event but those kept
     int PitchBends = 0;
     int Aftertouch = 0; // polyphonic and channel pressure
     int SystemExclusive = 0;
@@ -53,8 +54,9 @@ MidiImportResult ImportMidiFile(const std::string& path);
 //   Imported 1,204 of 1,250 notes on 6 tracks at 96 BPM.
 //   Moved to the step grid: 37 notes.
 //   ...
+//   Kept as track volume and pan: 4 controller events.
 //   Dropped: 40 notes beyond step 1000, 6 notes for lack of a free track.
-//   Not kept: 3 tempo changes, velocities, 212 controller events.
+//   Not kept: 3 tempo changes, 212 controller events.
 std::string ReportText(const MidiImportReport& report);
 
 // Whether the report says more than its first line: something was changed, dropped or not kept.
