@@ -294,11 +294,15 @@ void BoardSurface::DrawNotes(const Song& song, int track, Color color, int first
         while (e < scanLast && IsContinuation(cells[static_cast<std::size_t>(e + 1)])) {
             ++e;
         }
-        // The whole run lies in the row of its first visible cell.
+        // The whole run lies in the row of its first visible cell and strikes with its velocity,
+        // which every cell of a note carries.
         const int y = CellPixels * (RowOf(v) - firstRow);
-        Paint(ToDevice(CellPixels * (s - firstStep) + 2, y + 2, CellPixels * (e - firstStep) + 14,
-                       y + 14),
-              color, tints);
+        Paint(
+            ToDevice(CellPixels * (s - firstStep) + 2, y + 2, CellPixels * (e - firstStep) + 14,
+                     y + 14),
+            VelocityFill(
+                color, song.VelGrid[static_cast<std::size_t>(track)][static_cast<std::size_t>(s)]),
+            tints);
         s = e + 1;
     }
 }

@@ -58,16 +58,21 @@ int SetVelocityOfNotes(Song& song, const EditState& edit, int velocity) {
     return notes;
 }
 
-int CountNotesForVelocity(const Song& song, const EditState& edit) {
+VelocityTarget NotesForVelocity(const Song& song, const EditState& edit) {
     const int t = edit.EditTrack;
+    VelocityTarget target;
     if (!IsTrackNumber(t)) {
-        return 0;
+        return target;
     }
     const StepRange range = NotesRange(edit);
-    const auto& cells = song.NoteGrid[t];
-    return static_cast<int>(
-        std::count_if(cells.begin() + range.First, cells.begin() + range.Last + 1,
-                      [](Cell cell) { return ClassOf(cell) == CellClass::Start; }));
+    for (int s = range.First; s <= range.Last; ++s) {
+        if (ClassOf(song.NoteGrid[t][s]) == CellClass::Start) {
+            if (target.Notes++ == 0) {
+                target.FirstVelocity = song.VelGrid[t][s];
+            }
+        }
+    }
+    return target;
 }
 
 } // namespace tolvane

@@ -22,7 +22,11 @@ bool ChangeVelocityAt(Song& song, const EditState& edit, int step, int delta);
 // all its notes without one. Returns how many notes there are.
 int SetVelocityOfNotes(Song& song, const EditState& edit, int velocity);
 
-// How many notes SetVelocityOfNotes would set.
-int CountNotesForVelocity(const Song& song, const EditState& edit);
+// The notes SetVelocityOfNotes would set: how many, and the velocity of the first of them.
+struct VelocityTarget {
+    int Notes = 0;
+    int FirstVelocity = DefaultVelocity;
+};
+VelocityTarget NotesForVelocity(const Song& song, const EditState& edit);
 
 } // namespace tolvane

@@ -168,15 +168,18 @@ TEST(NoteVelocityTest, ChangeVelocityAtWritesTheWholeNoteHeldTo1To127) {
 
 TEST(NoteVelocityTest, SetVelocityActsOnTheEditTracksNotesStartingInTheSelection) {
     Song song = SongWith({{0, 0, 4, 60, 0}, {0, 5, 4, 61, 0}, {0, 20, 1, 62, 0}, {1, 5, 1, 60, 0}});
+    song.VelGrid[0][5] = 77;
     EditState edit = SelectingSteps(2, 10);
-    EXPECT_EQ(CountNotesForVelocity(song, edit), 1);
+    EXPECT_EQ(NotesForVelocity(song, edit).Notes, 1);
+    EXPECT_EQ(NotesForVelocity(song, edit).FirstVelocity, 77);
     EXPECT_EQ(SetVelocityOfNotes(song, edit, 50), 1);
     EXPECT_EQ(VelocityAt(song, 0, 0), 127); // starts before the selection
     EXPECT_EQ(song.VelGrid[0][8], 50);      // the whole note, also past the selection's end
     EXPECT_EQ(VelocityAt(song, 1, 5), 127);
 
     edit.ClearSelection();
-    EXPECT_EQ(CountNotesForVelocity(song, edit), 3);
+    EXPECT_EQ(NotesForVelocity(song, edit).Notes, 3);
+    EXPECT_EQ(NotesForVelocity(song, edit).FirstVelocity, 127);
     EXPECT_EQ(SetVelocityOfNotes(song, edit, 0), 3);
     EXPECT_EQ(VelocityAt(song, 0, 0), 1);
     EXPECT_EQ(VelocityAt(song, 0, 20), 1);
