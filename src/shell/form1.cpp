@@ -119,6 +119,9 @@ void Form1::StartUp(const Form1Options& options) {
                                                         : options.appDir + QLatin1Char('/');
     devices_ = std::make_unique<DeviceMenu>(output_, *menu_, dialogs_);
     devices_->DeviceClick(0);
+    for (QAction* device : menu_->Device) { // after the device menu has opened the output
+        connect(device, &QAction::triggered, this, [this] { mixer_->OutputChanged(); });
+    }
     sender_.MsgTrack = 0;
     sender_.Velocity = 127;
 

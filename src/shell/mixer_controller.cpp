@@ -90,6 +90,12 @@ void MixerController::PlayFinished() {
     }
 }
 
+void MixerController::OutputChanged() {
+    for (int t = 0; t < TrackCount; ++t) {
+        parts_.Sender.SendMixChange(t, TrackMix{}, applied_[t]);
+    }
+}
+
 void MixerController::ShowInWindow() {
     if (window_ == nullptr) {
         return;

@@ -42,6 +42,8 @@ public:
     void SongChanged();
     // Play's note-offs have gone out: a change that reached play too late goes out now.
     void PlayFinished();
+    // Another MIDI output was opened: the volume and pan not at their defaults go out on it.
+    void OutputChanged();
 
     // The window, once it has been opened.
     MixerWindow* Window() const { return window_; }

@@ -169,5 +169,20 @@ TEST_F(MixerWindowTest, ANewSongsMixIsShownAndSent) {
     EXPECT_EQ(ControllersSent(), std::vector<std::string>{"B7 07 64"});
 }
 
+TEST(MixerOutputTest, AnOutputChosenUnderMidiDeviceGetsTheVolumeAndPanNotAtTheirDefaults) {
+    Song song;
+    song.Mix[2].Pan = 10;
+    song.Mix[5].Volume = 127;
+    const WindowDriver driver(song, TestWindowOptions::WithDevices({"Port A"}));
+    driver.Window().Menu().Device[1]->trigger();
+    RecordingPort* port = driver.Test().ports->Port(0);
+    ASSERT_NE(port, nullptr);
+    std::vector<std::string> sent;
+    for (const ShortMessage m : port->Messages()) {
+        sent.push_back(ShortMessageHex(m));
+    }
+    EXPECT_EQ(sent, (std::vector<std::string>{"B2 0A 0A", "B5 07 7F"}));
+}
+
 } // namespace
 } // namespace tolvane
