@@ -27,7 +27,7 @@ float PeakOf(const float* samples, int frames) {
 
 SongRender::SongRender(const Song& song, const TrackSet& hidden, BlockSynth& synth, int sampleRate)
     : song_(song), hidden_(hidden), synth_(synth), sampleRate_(sampleRate), tempo_(song.Tempo),
-      songEnd_(FindSongEnd(song, hidden)) {}
+      songEnd_(FindSongEnd(song, SilencedTracks(song.Mix, hidden))) {}
 
 std::int64_t SongRender::StepFrame(int step, int tempo, int sampleRate) {
     // The due sample is the due time in nanoseconds x sampleRate / 10^9 (within 0.5 ns of the

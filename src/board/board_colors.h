@@ -1,6 +1,7 @@
 #pragma once
 
 #include "song/cell.h"
+#include "song/track_mix.h"
 
 #include <array>
 #include <cstdint>
@@ -66,6 +67,20 @@ constexpr std::uint8_t BlendChannel(std::uint8_t source, std::uint8_t destinatio
 constexpr Color Blend(Color source, Color destination) {
     return {BlendChannel(source.R, destination.R), BlendChannel(source.G, destination.G),
             BlendChannel(source.B, destination.B)};
+}
+
+// The fill of a note: its track's colour, lightened towards white in proportion to how far its
+// velocity lies below 127, up to three quarters of the way at velocity 1. A note at 127 keeps the
+// colour as it is.
+constexpr Color VelocityFill(Color color, int velocity) {
+    const int below = MaxVelocity - (velocity < MinVelocity   ? MinVelocity
+                                     : velocity > MaxVelocity ? MaxVelocity
+                                                              : velocity);
+    constexpr int Range = MaxVelocity - MinVelocity;
+    const auto lighten = [below](std::uint8_t c) {
+        return static_cast<std::uint8_t>(c + (255 - c) * below * 3 / (4 * Range));
+    };
+    return {lighten(color.R), lighten(color.G), lighten(color.B)};
 }
 
 } // namespace tolvane

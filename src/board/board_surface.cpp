@@ -314,9 +314,14 @@ void BoardSurface::DrawNotes(const Song& song, int track, Color color, int first
         while (e < scanLast && IsContinuation(cells[static_cast<std::size_t>(e + 1)])) {
             ++e;
         }
-        // The whole run lies in the row of its first visible cell.
+        // The whole run lies in the row of its first visible cell and strikes with its velocity,
+        // which every cell of a note carries.
         const PixelBox bar = cells_.NoteBar(s - firstStep, e - firstStep, RowOf(v) - firstRow);
-        Paint(ToDevice(bar.X1, bar.Y1, bar.X2, bar.Y2), color, tints);
+        Paint(
+            ToDevice(bar.X1, bar.Y1, bar.X2, bar.Y2),
+            VelocityFill(
+                color, song.VelGrid[static_cast<std::size_t>(track)][static_cast<std::size_t>(s)]),
+            tints);
         s = e + 1;
     }
 }

@@ -7,12 +7,17 @@
 namespace tolvane {
 
 bool SongDocument::Change(std::string_view label, const std::function<void(Song&)>& edit) {
+    return ChangeMerging(label, {}, edit);
+}
+
+bool SongDocument::ChangeMerging(std::string_view label, std::string_view mergeKey,
+                                 const std::function<void(Song&)>& edit) {
     const Song before = song_;
     edit(song_);
     if (gestureStart_) {
         return song_ != before;
     }
-    if (!history_.Record(before, song_, std::string(label))) {
+    if (!history_.Record(before, song_, std::string(label), std::string(mergeKey))) {
         return false;
     }
     unsaved_ = Modified();

@@ -62,6 +62,11 @@ public:
     // whether the song changed.
     bool Change(std::string_view label, const std::function<void(Song&)>& edit);
 
+    // The same, with changes of one `mergeKey` in a row making one step of the history (a control
+    // nudged again and again, a note's velocity turned notch by notch): SongHistory::Record.
+    bool ChangeMerging(std::string_view label, std::string_view mergeKey,
+                       const std::function<void(Song&)>& edit);
+
     // A change spread over several events, such as a drag of the tempo bar: everything changed
     // from BeginGesture to EndGesture is one step named `label`. EndGesture without an open
     // gesture does nothing; it returns whether a step was recorded.

@@ -4,11 +4,18 @@
 
 namespace tolvane {
 
-bool SongHistory::Record(const Song& before, const Song& after, std::string label) {
+bool SongHistory::Record(const Song& before, const Song& after, std::string label,
+                         std::string mergeKey) {
     if (before == after || limit_ == 0) {
         return false;
     }
-    undo_.push_back({before, std::move(label)});
+    if (!mergeKey.empty() && redo_.empty() && !undo_.empty() && undo_.back().MergeKey == mergeKey) {
+        if (undo_.back().Other == after) {
+            undo_.pop_back();
+        }
+        return true;
+    }
+    undo_.push_back({before, std::move(label), std::move(mergeKey)});
     while (undo_.size() > limit_) {
         undo_.pop_front();
     }
@@ -22,7 +29,7 @@ std::optional<Song> SongHistory::Undo(const Song& current) {
     }
     Step step = std::move(undo_.back());
     undo_.pop_back();
-    redo_.push_back({current, step.Label});
+    redo_.push_back({current, step.Label, {}});
     return std::move(step.Other);
 }
 
@@ -32,7 +39,7 @@ std::optional<Song> SongHistory::Redo(const Song& current) {
     }
     Step step = std::move(redo_.back());
     redo_.pop_back();
-    undo_.push_back({current, step.Label});
+    undo_.push_back({current, step.Label, {}});
     return std::move(step.Other);
 }
 

@@ -20,7 +20,12 @@ public:
     // A change named `label` ("Cut", "Draw Note", ...) took the song from `before` to `after`.
     // Nothing is recorded when the two are equal. A recorded change ends every redo.
     // Returns whether a step was recorded.
-    bool Record(const Song& before, const Song& after, std::string label);
+    //
+    // Changes with the same non-empty `mergeKey` that follow one another (no other step, Undo or
+    // Redo between them) are one step: the song before the first of them comes back with one
+    // Undo, and a run that returns to it leaves no step. Returns whether the history changed.
+    bool Record(const Song& before, const Song& after, std::string label,
+                std::string mergeKey = {});
 
     bool CanUndo() const { return !undo_.empty(); }
     bool CanRedo() const { return !redo_.empty(); }
@@ -46,6 +51,7 @@ private:
     struct Step {
         Song Other; // the song on the far side of the change
         std::string Label;
+        std::string MergeKey; // of the run of changes the step holds, empty for none
     };
 
     std::size_t limit_;

@@ -75,5 +75,34 @@ TEST(SongHistoryTest, ClearForgetsBothWays) {
     EXPECT_EQ(history.UndoLabel(), "");
 }
 
+TEST(SongHistoryTest, ChangesOfOneKeyInARowAreOneStep) {
+    SongHistory history;
+    history.Record(WithTempo(100), WithTempo(101), "Tempo");
+    ASSERT_TRUE(history.Record(WithTempo(101), WithTempo(102), "Volume", "volume 3"));
+    ASSERT_TRUE(history.Record(WithTempo(102), WithTempo(103), "Volume", "volume 3"));
+    ASSERT_TRUE(history.Record(WithTempo(103), WithTempo(104), "Volume", "volume 3"));
+    EXPECT_EQ(history.UndoCount(), 2u);
+    history.Record(WithTempo(104), WithTempo(105), "Volume", "volume 4"); // another key
+    history.Record(WithTempo(105), WithTempo(106), "Volume", "volume 4");
+    history.Record(WithTempo(106), WithTempo(107), "Tempo");
+    history.Record(WithTempo(107), WithTempo(108), "Volume", "volume 4"); // the run was broken
+    EXPECT_EQ(history.UndoCount(), 5u);
+    EXPECT_EQ(history.Undo(WithTempo(108)), WithTempo(107));
+    EXPECT_EQ(history.Undo(WithTempo(107)), WithTempo(106));
+    EXPECT_EQ(history.Undo(WithTempo(106)), WithTempo(104));
+    EXPECT_EQ(history.Undo(WithTempo(104)), WithTempo(101));
+
+    // After an undo a change of the same key is a step of its own.
+    history.Record(WithTempo(101), WithTempo(90), "Volume", "volume 3");
+    EXPECT_EQ(history.Undo(WithTempo(90)), WithTempo(101));
+}
+
+TEST(SongHistoryTest, ARunBackToWhereItBeganLeavesNoStep) {
+    SongHistory history;
+    history.Record(WithTempo(100), WithTempo(101), "Velocity", "note 1");
+    EXPECT_TRUE(history.Record(WithTempo(101), WithTempo(100), "Velocity", "note 1"));
+    EXPECT_FALSE(history.CanUndo());
+}
+
 } // namespace
 } // namespace tolvane

@@ -1,9 +1,11 @@
 #include "editing/board_mouse.h"
 
 #include "editing/note_drawing.h"
+#include "editing/note_velocity.h"
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace tolvane {
 namespace {
@@ -203,17 +205,44 @@ void BoardMouse::Hover(const ViewWindow& view, double x) {
     if (HoverCol == LastHoverCol) {
         return;
     }
+    ShowInstLabel(view);
+    LastHoverCol = HoverCol;
+}
+
+// The label tells the instrument and velocity of the edit track's note in column HoverCol.
+void BoardMouse::ShowInstLabel(const ViewWindow& view) {
     const int track = edit_.EditTrack;
     const int step = view.FirstStep + HoverCol;
     std::optional<int> instrument;
+    int velocity = DefaultVelocity;
     if (IsTrackNumber(track) && IsGridStep(step) && HoldsNote(song_.NoteGrid[track][step])) {
         const int value = song_.InstGrid[track][step];
         if (IsInstrument(value)) {
             instrument = value;
+            velocity = VelocityAt(song_, track, step).value_or(DefaultVelocity);
         }
     }
-    host_.SetInstLabel(instrument);
-    LastHoverCol = HoverCol;
+    host_.SetInstLabel(instrument, velocity);
+}
+
+void BoardMouse::VelocityWheel(const ViewWindow& view, bool playing, double x, int delta) {
+    if (playing || MouseIsDown || !IsShown(view) || delta == 0) {
+        return;
+    }
+    const int col = VisibleCol(view, view.Cells.Columns.IndexAt(x));
+    const int step = view.FirstStep + col;
+    const std::optional<StepRange> note = NoteSpanAt(song_, edit_.EditTrack, step);
+    if (!note) {
+        return;
+    }
+    const std::string key =
+        "velocity " + std::to_string(edit_.EditTrack) + ":" + std::to_string(note->First);
+    host_.ChangeSongMerging("Velocity", key,
+                            [&](Song& song) { ChangeVelocityAt(song, edit_, step, delta); });
+    host_.DrawBoard();
+    HoverCol = col;
+    LastHoverCol = col;
+    ShowInstLabel(view);
 }
 
 // Returns false when the pointer is still in the column of the last handled move.

@@ -69,9 +69,16 @@ public:
     // Applies a change to the song; `label` names it for the history ("Draw Note", "Erase Note").
     // The mouse only reads the song otherwise.
     virtual void ChangeSong(std::string_view label, const std::function<void(Song&)>& change) = 0;
+    // The same, with changes of one `mergeKey` in a row making one step of the history.
+    virtual void ChangeSongMerging(std::string_view label, std::string_view mergeKey,
+                                   const std::function<void(Song&)>& change) {
+        (void)mergeKey;
+        ChangeSong(label, change);
+    }
 
-    // The hover label: the list entry of an instrument (0..174), or empty.
-    virtual void SetInstLabel(std::optional<int> instrument) = 0;
+    // The hover label: the list entry of an instrument (0..174) and the note's velocity, or
+    // empty.
+    virtual void SetInstLabel(std::optional<int> instrument, int velocity) = 0;
 
     virtual void SetPointer(PointerShape shape) = 0;
 };
@@ -109,6 +116,12 @@ public:
     // Switches off what the running gesture sounds and ends it without writing anything.
     void CancelGesture();
 
+    // The wheel turned with Alt over the board, x in board pixels, in any tool: the velocity of
+    // the edit track's note in the pointer's column changes by `delta`, and the turns over one
+    // note in a row are one step of the history ("Velocity"). Ignored while playing or while a
+    // button is held.
+    void VelocityWheel(const ViewWindow& view, bool playing, double x, int delta);
+
     bool MouseIsDown = false;
     int MouseCol = 0;
     int MouseRow = 0;
@@ -129,6 +142,7 @@ private:
     void PressDraw(const ViewWindow& view, int button);
     void PressSelect(const ViewWindow& view, int button);
     void Hover(const ViewWindow& view, double x);
+    void ShowInstLabel(const ViewWindow& view);
     bool DragTo(const ViewWindow& view, double x);
     void ReleaseDraw(const ViewWindow& view, const BoardMouseEvent& event);
     void ReleaseSelect(const ViewWindow& view, const BoardMouseEvent& event);

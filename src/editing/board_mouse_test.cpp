@@ -55,8 +55,9 @@ public:
         changes.emplace_back(label);
         change(*song);
     }
-    void SetInstLabel(std::optional<int> instrument) override {
-        calls.push_back(instrument ? "label " + std::to_string(*instrument) : "label none");
+    void SetInstLabel(std::optional<int> instrument, int velocity) override {
+        calls.push_back((instrument ? "label " + std::to_string(*instrument) : "label none") +
+                        (velocity != 127 ? " velocity " + std::to_string(velocity) : ""));
     }
     void SetPointer(PointerShape shape) override {
         calls.push_back(shape == PointerShape::Arrow ? "pointer arrow" : "pointer cross");

@@ -9,6 +9,9 @@ void Clipboard::Empty() {
     for (auto& track : ClipInsts) {
         track.fill(0);
     }
+    for (auto& track : ClipVels) {
+        track.fill(DefaultVelocity);
+    }
 }
 
 } // namespace tolvane

@@ -13,12 +13,14 @@ namespace tolvane {
 struct Clipboard {
     Grid ClipNotes;
     Grid ClipInsts;
+    VelocityGrid ClipVels;
     int ClipLastStep = 0;
     int OneTrack = -1; // the track held alone, or -1: the clipboard holds every track
 
     Clipboard() { Empty(); }
 
-    // Every note cell empty and every instrument cell 0; ClipLastStep stays.
+    // Every note cell empty, every instrument cell 0 and every velocity the default; ClipLastStep
+    // stays.
     void Empty();
 
     bool operator==(const Clipboard&) const = default;

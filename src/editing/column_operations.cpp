@@ -12,11 +12,13 @@ bool HasCompleteSelection(const EditState& edit) {
 void MoveCell(Song& song, int track, int to, int from) {
     song.NoteGrid[track][to] = song.NoteGrid[track][from];
     song.InstGrid[track][to] = song.InstGrid[track][from];
+    song.VelGrid[track][to] = song.VelGrid[track][from];
 }
 
 void EmptyCellAt(Song& song, int track, int step) {
     song.NoteGrid[track][step] = EmptyCell;
     song.InstGrid[track][step] = 0;
+    song.VelGrid[track][step] = DefaultVelocity;
 }
 
 // The clipboard track that a paste writes onto `track`, or -1 when the paste leaves it alone: a
@@ -46,6 +48,7 @@ void CopySelection(const Song& song, const EditState& edit, Clipboard& clip) {
             }
             block.NoteGrid[t][s - range.First] = song.NoteGrid[t][s];
             block.InstGrid[t][s - range.First] = song.InstGrid[t][s];
+            block.VelGrid[t][s - range.First] = song.VelGrid[t][s];
         }
     }
     RepairContinuations(block, 0, TrackSet{});
@@ -53,6 +56,7 @@ void CopySelection(const Song& song, const EditState& edit, Clipboard& clip) {
     clip.ClipNotes = block.NoteGrid;
     clip.ClipInsts = block.InstGrid;
     clip.OneTrack = edit.EditTrackOnly ? edit.EditTrack : -1;
+    clip.ClipVels = block.VelGrid;
 }
 
 bool Copy(const Song& song, EditState& edit, Clipboard& clip) {
@@ -105,6 +109,7 @@ void PasteOverwrite(Song& song, const EditState& edit, const Clipboard& clip) {
         for (int s = first; s <= last; ++s) {
             song.NoteGrid[t][s] = clip.ClipNotes[from][s - first];
             song.InstGrid[t][s] = clip.ClipInsts[from][s - first];
+            song.VelGrid[t][s] = clip.ClipVels[from][s - first];
         }
     }
     if (last < LastGridStep) {

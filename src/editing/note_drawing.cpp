@@ -11,34 +11,44 @@ bool DrawNote(Song& song, const EditState& edit, int anchorStep, int releaseStep
     }
     const int lastStep = std::clamp(releaseStep, anchorStep, LastGridStep);
     const auto instrument = song.TrackInst[t];
-    song.NoteGrid[t][anchorStep] = StartCell(row);
-    song.InstGrid[t][anchorStep] = instrument;
-    for (int s = anchorStep + 1; s <= lastStep; ++s) {
-        song.NoteGrid[t][s] = ContinuationCell(row);
+    for (int s = anchorStep; s <= lastStep; ++s) {
+        song.NoteGrid[t][s] = s == anchorStep ? StartCell(row) : ContinuationCell(row);
         song.InstGrid[t][s] = instrument;
+        song.VelGrid[t][s] = DefaultVelocity;
     }
     RepairContinuation(song, t, lastStep + 1);
     return true;
 }
 
-std::optional<StepRange> EraseNoteAt(Song& song, const EditState& edit, int step) {
-    const int t = edit.EditTrack;
-    if (!IsTrackNumber(t) || !IsGridStep(step) || !HoldsNote(song.NoteGrid[t][step])) {
+std::optional<StepRange> NoteSpanAt(const Song& song, int track, int step) {
+    if (!IsTrackNumber(track) || !IsGridStep(step) || !HoldsNote(song.NoteGrid[track][step])) {
         return std::nullopt;
     }
-    auto& notes = song.NoteGrid[t];
+    const auto& notes = song.NoteGrid[track];
     int first = step;
     // A continuation with nothing before it (only a damaged file holds one) is taken as the start.
     while (first > 0 && IsContinuation(notes[first]) && HoldsNote(notes[first - 1])) {
         --first;
     }
-    int s = first;
-    do {
-        notes[s] = EmptyCell;
+    int last = first;
+    while (last < LastGridStep && IsContinuation(notes[last + 1])) {
+        ++last;
+    }
+    return StepRange{first, last};
+}
+
+std::optional<StepRange> EraseNoteAt(Song& song, const EditState& edit, int step) {
+    const int t = edit.EditTrack;
+    const std::optional<StepRange> span = NoteSpanAt(song, t, step);
+    if (!span) {
+        return std::nullopt;
+    }
+    for (int s = span->First; s <= span->Last; ++s) {
+        song.NoteGrid[t][s] = EmptyCell;
         song.InstGrid[t][s] = 0;
-        ++s;
-    } while (s <= LastGridStep && IsContinuation(notes[s]));
-    return StepRange{first, s - 1};
+        song.VelGrid[t][s] = DefaultVelocity;
+    }
+    return span;
 }
 
 } // namespace tolvane

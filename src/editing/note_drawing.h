@@ -9,10 +9,16 @@ namespace tolvane {
 
 // Writes a note on the edit track in `row`, starting at `anchorStep` and held through
 // `releaseStep` (a release left of the anchor gives a one-step note; one past step 1000 stops
-// there), with the edit track's current instrument, and repairs the step after it so that the
-// tail of an older note it cut becomes a note of its own. Returns false, writing nothing, when
-// the anchor is not a grid step, the row is not 0..127 or the edit track is not a track.
+// there), with the edit track's current instrument and the default velocity, and repairs the step
+// after it so that the tail of an older note it cut becomes a note of its own. Returns false,
+// writing nothing, when the anchor is not a grid step, the row is not 0..127 or the edit track is
+// not a track.
 bool DrawNote(Song& song, const EditState& edit, int anchorStep, int releaseStep, int row);
+
+// The steps of the note of `track` that occupies `step`, in whatever row: from its start through
+// its last continuation, also where these lie outside the view. The walks stop at step 0 and step
+// 1000. Nothing when the step holds no note.
+std::optional<StepRange> NoteSpanAt(const Song& song, int track, int step);
 
 // Removes the edit track's note that occupies `step`, in whatever row, from its start through its
 // last continuation, also where these lie outside the view. The walks stop at step 0 and step

@@ -1,6 +1,7 @@
 #include "editing/note_transforms.h"
 
 #include <array>
+#include <cstdint>
 
 namespace tolvane {
 namespace {
@@ -63,6 +64,7 @@ void ReverseNotes(Song& song, const EditState& edit) {
     }
     std::array<Cell, StepCount> notes{};
     std::array<Cell, StepCount> instruments{};
+    std::array<std::uint8_t, StepCount> velocities{};
     for (int t = 0; t < TrackCount; ++t) {
         if (untouched[t]) {
             continue;
@@ -74,6 +76,7 @@ void ReverseNotes(Song& song, const EditState& edit) {
             const Cell cell = song.NoteGrid[t][s];
             const CellClass cellClass = ClassOf(cell);
             instruments[s] = song.InstGrid[t][s];
+            velocities[s] = song.VelGrid[t][s];
             if (cellClass == CellClass::Empty) {
                 notes[s] = EmptyCell;
             } else if (after == CellClass::Continuation) {
@@ -87,6 +90,7 @@ void ReverseNotes(Song& song, const EditState& edit) {
             const int mirrored = range.First + range.Last - s;
             song.NoteGrid[t][s] = notes[mirrored];
             song.InstGrid[t][s] = instruments[mirrored];
+            song.VelGrid[t][s] = velocities[mirrored];
         }
     }
     RepairAfterSelection(song, edit, range);

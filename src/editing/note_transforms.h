@@ -23,8 +23,8 @@ bool Transpose(Song& song, const EditState& edit, int index, int semitones = 1);
 // part of a note after it becomes a note of its own.
 void FlipNotes(Song& song, const EditState& edit);
 
-// Plays the range backwards: each note keeps its row, length and instrument and is mirrored in
-// time; notes cut by the range's edges become notes of their own.
+// Plays the range backwards: each note keeps its row, length, instrument and velocity and is
+// mirrored in time; notes cut by the range's edges become notes of their own.
 void ReverseNotes(Song& song, const EditState& edit);
 
 } // namespace tolvane

@@ -10,8 +10,8 @@ namespace {
 
 constexpr std::uint8_t NoteOffStatus = 0x80;
 constexpr std::uint8_t NoteOnStatus = 0x90;
+constexpr std::uint8_t ControlStatus = 0xB0;
 constexpr std::uint8_t ProgramStatus = 0xC0;
-constexpr std::uint8_t NoteOnVelocity = 0x7F;
 
 void Append(std::vector<std::uint8_t>& out, std::initializer_list<std::uint8_t> bytes) {
     out.insert(out.end(), bytes);
@@ -43,9 +43,25 @@ void AppendHeaderAndTempoChunk(std::vector<std::uint8_t>& out, int tempo) {
     Append(out, {0, 0xFF, 0x2F, 0x00});
 }
 
+// Whether any note of the track before `closingStep` plays a program, on the track's own channel.
+bool PlaysAProgram(const Song& song, int track, int closingStep) {
+    for (int s = 0; s < closingStep; ++s) {
+        const int instrument = song.InstGrid[track][s];
+        if (ClassOf(song.NoteGrid[track][s]) == CellClass::Start &&
+            !(IsInstrument(instrument) && IsPercussion(instrument))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Writes one track's chunk. `drum` is the percussion state the chunk starts from and, on return,
 // the state it ends with: like the live channel state it is not reset between tracks, which only
 // shows for a note-off without a note-on (a continuation at step 0 in a foreign file).
+//
+// A track's volume and pan not at their defaults come first, at tick 0, on the track's own channel
+// when any of its notes plays there; its percussion notes take its volume into their velocity, as
+// in live play.
 void AppendTrackChunk(std::vector<std::uint8_t>& out, const Song& song, int track, bool hidden,
                       int closingStep, DrumState& drum) {
     AppendChunkName(out);
@@ -60,6 +76,16 @@ void AppendTrackChunk(std::vector<std::uint8_t>& out, const Song& song, int trac
         lastEventStep = step;
     };
 
+    if (!hidden && PlaysAProgram(song, track, closingStep)) {
+        const TrackMix& mix = song.Mix[track];
+        const auto channel = static_cast<std::uint8_t>(ControlStatus | track);
+        if (mix.Volume != DefaultVolume) {
+            appendEvent(0, {channel, VolumeController, mix.Volume});
+        }
+        if (mix.Pan != CentrePan) {
+            appendEvent(0, {channel, PanController, mix.Pan});
+        }
+    }
     if (!hidden) {
         TrackStepper stepper(track);
         stepper.Reset(drum);
@@ -77,8 +103,13 @@ void AppendTrackChunk(std::vector<std::uint8_t>& out, const Song& song, int trac
                                 static_cast<std::uint8_t>(events.NoteOff->Key), 0});
             }
             if (events.NoteOn) {
+                int velocity = std::clamp<int>(song.VelGrid[track][s], MinVelocity, MaxVelocity);
+                if (events.NoteOn->Channel == PercussionChannel) {
+                    velocity = PercussionVelocity(velocity, song.Mix[track].Volume);
+                }
                 appendEvent(s, {static_cast<std::uint8_t>(NoteOnStatus | events.NoteOn->Channel),
-                                static_cast<std::uint8_t>(events.NoteOn->Key), NoteOnVelocity});
+                                static_cast<std::uint8_t>(events.NoteOn->Key),
+                                static_cast<std::uint8_t>(velocity)});
             }
         }
         drum = stepper.Drum();
@@ -106,10 +137,12 @@ std::vector<std::uint8_t> BuildMidiFile(const Song& song, const TrackSet& hidden
     std::vector<std::uint8_t> out;
     out.reserve(1024);
     AppendHeaderAndTempoChunk(out, song.Tempo);
-    const int closingStep = FindSongEnd(song, hidden) + 1;
+    // A track muted, or silenced by another's solo, is left out as a hidden one is.
+    const TrackSet silenced = SilencedTracks(song.Mix, hidden);
+    const int closingStep = FindSongEnd(song, silenced) + 1;
     DrumState drum;
     for (int t = 0; t < TrackCount; ++t) {
-        AppendTrackChunk(out, song, t, hidden[t], closingStep, drum);
+        AppendTrackChunk(out, song, t, silenced[t], closingStep, drum);
     }
     return out;
 }

@@ -14,9 +14,11 @@ namespace tolvane {
 inline constexpr int TicksPerQuarter = 48;
 inline constexpr int TicksPerStep = 12;
 
-// The whole file image of `song`. The tracks in `hidden` get a chunk holding only their End of
-// Track; the others run through the same per-track state machine as live play, up to the closing
-// step FindSongEnd + 1, where every note still sounding ends.
+// The whole file image of `song`. The tracks in `hidden`, and those the mix leaves out (muted, or
+// not soloed while another is), get a chunk holding only their End of Track; the others run
+// through the same per-track state machine as live play, with the notes' velocities, up to the
+// closing step FindSongEnd + 1, where every note still sounding ends. A track's volume and pan
+// that are not at their defaults are controllers 7 and 10 at tick 0 of its chunk.
 std::vector<std::uint8_t> BuildMidiFile(const Song& song, const TrackSet& hidden);
 
 // Builds the image and writes it to `path`; an existing file is replaced only by a complete one.

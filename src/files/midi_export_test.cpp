@@ -1,4 +1,5 @@
 #include "files/midi_export.h"
+#include "files/project_file.h"
 
 #include "test_support/note_fixtures.h"
 #include "test_support/scratch_folder.h"
@@ -67,6 +68,15 @@ TEST(MidiExportTest, PercussionNoteIsTheGolden) {
     PutNote(song, 1, 90, 4, 5, 129); // the row does not matter for a percussion sound
     EXPECT_EQ(AsText(BuildMidiFile(song, {})),
               Golden("one-note-plus-percussion-track1-inst129-steps4-5.mid"));
+}
+
+// The golden project's velocities and mix: controllers 7 and 10 at tick 0 of the chunks of the
+// tracks not at their defaults, each note-on at its velocity, the percussion track's volume in
+// its velocities, and the muted track's chunk empty.
+TEST(MidiExportTest, AMixedSongIsTheGolden) {
+    const LoadResult loaded = ParseProject(Golden("mixed-song.mia"), DefaultTempo);
+    ASSERT_TRUE(loaded.song) << loaded.error;
+    EXPECT_EQ(AsText(BuildMidiFile(*loaded.song, {})), Golden("mixed-song.mid"));
 }
 
 TEST(MidiExportTest, HidingTheOnlyNoteGivesTheEmptySong) {

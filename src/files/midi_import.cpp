@@ -71,6 +71,7 @@ MidiImportResult ImportMidi(const MidiFile& file, const MidiImportOptions& optio
     Song song;
     song.Tempo = static_cast<std::int16_t>(report.Tempo);
     contenders.LayOut(song, report);
+    TakeMix(survey, song, report);
     if (report.NotesRead > 0) {
         report.SongSteps = BoardFrame{file.Division, 0}.StepAt(notes.EndTick());
         report.LastBar = bars.BarAt(notes.LastStartTick());

@@ -56,14 +56,15 @@ struct MidiImportReport {
     int NoFreeTrack = 0;       // no track was free over their steps
     int PercussionUnknown = 0; // on channel 10 with a key that no percussion instrument sounds
 
+    int ControllersKept = 0; // controllers 7 and 10 that became a track's volume and pan
+
     // Mended while reading (the common readers do the same):
     int StraySystemBytes = 0;
     std::array<int, ChannelMessageKinds> Clipped{}; // data bytes above 127, by message kind
 
     // Not kept:
-    int TempoChanges = 0;    // Set Tempo events after the tempo taken that changed it
-    bool Velocities = false; // an imported note had another velocity than 127, which play uses
-    int Controllers = 0;
+    int TempoChanges = 0; // Set Tempo events after the tempo taken that changed it
+    int Controllers = 0;  // every controller event but those kept
     int PitchBends = 0;
     int Aftertouch = 0; // polyphonic and channel pressure
     int SystemExclusive = 0;
@@ -105,9 +106,10 @@ MidiImportResult ImportMidiFile(const std::string& path, const StartBarQuestion&
 //   Imported 1,204 of 1,250 notes on 6 tracks at 96 BPM.
 //   Moved to the step grid: 37 notes.
 //   ...
+//   Kept as track volume and pan: 4 controller events.
 //   Left out: 40 notes after 2:36, the end of the board.
 //   Dropped: 6 notes for lack of a free track.
-//   Not kept: 3 tempo changes, velocities, 212 controller events.
+//   Not kept: 3 tempo changes, 212 controller events.
 //   By part:
 //   Piano (track 3): 100 of 146 notes; 40 came after 2:36, 6 had no free track.
 std::string ReportText(const MidiImportReport& report);

@@ -4,6 +4,7 @@
 // a note on its way to the board.
 
 #include "song/cell.h"
+#include "song/track_mix.h"
 
 #include <cstdint>
 
@@ -45,7 +46,6 @@ enum NoteFlag : std::uint8_t {
     MovedFlag = 1,   // started or ended between two steps, or made one step long
     CutFlag = 2,     // ran past step 1000
     UnendedFlag = 4, // held to the end of its track chunk
-    SoftFlag = 8,    // struck with another velocity than 127
 };
 
 // A note that may go on the board: steps First..End - 1, the row of its key, its instrument, its
@@ -58,6 +58,7 @@ struct BoardNote {
     std::uint8_t Key = 0;
     std::uint8_t Instrument = 0;
     std::uint8_t Flags = 0;
+    std::uint8_t Velocity = MaxVelocity;
 };
 
 } // namespace tolvane

@@ -43,12 +43,13 @@ public:
         return 0;
     }
 
-    // Rows: 127 - key; every cell of the note carries its instrument.
+    // Rows: 127 - key; every cell of the note carries its instrument and velocity.
     void Put(int track, const BoardNote& note) {
         const int row = RowCount - 1 - note.Key;
         for (int s = note.First; s < note.End; ++s) {
             song_.NoteGrid[track][s] = s == note.First ? StartCell(row) : ContinuationCell(row);
             song_.InstGrid[track][s] = static_cast<Cell>(note.Instrument);
+            song_.VelGrid[track][s] = note.Velocity;
             Words(track)[static_cast<std::size_t>(s / WordSteps)] |= std::uint64_t{1}
                                                                      << (s % WordSteps);
         }
@@ -103,8 +104,6 @@ void Place(Board& board, int track, const BoardNote& note, MidiImportReport& rep
     report.MovedToGrid += (note.Flags & MovedFlag) != 0 ? 1 : 0;
     report.CutAtLastStep += (note.Flags & CutFlag) != 0 ? 1 : 0;
     report.Unended += (note.Flags & UnendedFlag) != 0 ? 1 : 0;
-    // Velocities are not kept.
-    report.Velocities = report.Velocities || (note.Flags & SoftFlag) != 0;
     MidiPartReport& part = report.Parts[note.Part];
     ++part.Kept;
     if (track != part.Track) {

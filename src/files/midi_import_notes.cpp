@@ -5,8 +5,6 @@
 namespace tolvane {
 namespace {
 
-constexpr int PlayVelocity = 127; // what play and the export strike every note with
-
 // Of the notes of one chunk, channel and key starting at one step, only this many can matter:
 // their note-offs end them in order, so each ends no earlier than the one before, and of the
 // leftovers starting at a step at most eight are placed (one may go to its part's own track).
@@ -110,7 +108,7 @@ void NoteGatherer::NoteOn(const MidiEvent& e, std::size_t chunk, int ownProgram)
         note.Program = percussion ? 0 : programs_.ProgramAt(channel, chunk, e.Tick, ownProgram);
         note.FirstOfPart = contenders_.TakeFirst(part, note.First);
         note.StartMoved = !frame_.OnTheGrid(e.Tick);
-        note.Soft = e.Data2 != PlayVelocity;
+        note.Velocity = e.Data2;
         open_.Push(slot, note);
         return;
     }
@@ -146,9 +144,9 @@ void NoteGatherer::Close(const OpenNote& open, std::uint64_t tick, bool ended, i
     const bool cut = end > StepCount;
     note.End = static_cast<std::int16_t>(cut ? StepCount : end);
     const bool movedEnd = !cut && (lengthened || !frame_.OnTheGrid(tick));
+    note.Velocity = static_cast<std::uint8_t>(open.Velocity);
     note.Flags = static_cast<std::uint8_t>((open.StartMoved || movedEnd ? MovedFlag : 0) |
-                                           (open.Soft ? SoftFlag : 0) | (cut ? CutFlag : 0) |
-                                           (ended ? 0 : UnendedFlag));
+                                           (cut ? CutFlag : 0) | (ended ? 0 : UnendedFlag));
     if (const std::optional<int> dropped = contenders_.Add(note, open.FirstOfPart)) {
         Count(*dropped, &MidiPartReport::NoFreeTrack, &MidiImportReport::NoFreeTrack);
     }

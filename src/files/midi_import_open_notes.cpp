@@ -7,13 +7,11 @@ constexpr int SequenceBits = 15;
 constexpr int ProgramBits = 7;
 constexpr std::uint32_t FirstOfPartBit = 1u << (SequenceBits + ProgramBits);
 constexpr std::uint32_t StartMovedBit = FirstOfPartBit << 1;
-constexpr std::uint32_t SoftBit = FirstOfPartBit << 2;
 
 std::uint32_t Packed(const OpenNote& note) {
     return static_cast<std::uint32_t>(note.Sequence) |
            static_cast<std::uint32_t>(note.Program) << SequenceBits |
-           (note.FirstOfPart ? FirstOfPartBit : 0) | (note.StartMoved ? StartMovedBit : 0) |
-           (note.Soft ? SoftBit : 0);
+           (note.FirstOfPart ? FirstOfPartBit : 0) | (note.StartMoved ? StartMovedBit : 0);
 }
 
 OpenNote Unpacked(std::uint32_t first, std::uint32_t payload) {
@@ -23,7 +21,6 @@ OpenNote Unpacked(std::uint32_t first, std::uint32_t payload) {
     note.Program = static_cast<int>(payload >> SequenceBits & ((1u << ProgramBits) - 1));
     note.FirstOfPart = (payload & FirstOfPartBit) != 0;
     note.StartMoved = (payload & StartMovedBit) != 0;
-    note.Soft = (payload & SoftBit) != 0;
     return note;
 }
 
@@ -31,13 +28,14 @@ OpenNote Unpacked(std::uint32_t first, std::uint32_t payload) {
 
 OpenNotes::OpenNotes() : queues_(Slots) {}
 
-void OpenNotes::Append(int slot, const Node& node) {
+std::uint32_t OpenNotes::Append(int slot, const Node& node) {
     std::uint32_t index = free_;
     if (index != NoNode) {
         free_ = At(index).Next();
     } else {
         if (size_ % BlockSize == 0) {
             blocks_.push_back(std::make_unique<Node[]>(BlockSize));
+            velocities_.push_back(std::make_unique<std::uint8_t[]>(BlockSize));
         }
         index = size_++;
     }
@@ -53,10 +51,13 @@ void OpenNotes::Append(int slot, const Node& node) {
         queue.Used = true;
         used_.push_back(slot);
     }
+    return index;
 }
 
 void OpenNotes::Push(int slot, const OpenNote& note) {
-    Append(slot, Node(static_cast<std::uint32_t>(note.First), Packed(note)));
+    const std::uint32_t index =
+        Append(slot, Node(static_cast<std::uint32_t>(note.First), Packed(note)));
+    VelocityAt(index) = static_cast<std::uint8_t>(note.Velocity);
 }
 
 void OpenNotes::PushToRun(int slot) {
@@ -92,6 +93,7 @@ OpenNotes::Taken OpenNotes::TakeEarliest(int slot, OpenNote& note) {
         return Taken::FromRun;
     }
     note = Unpacked(head.First(), head.Payload());
+    note.Velocity = VelocityAt(queue.Head);
     RemoveHead(queue);
     return Taken::Note;
 }

@@ -11,17 +11,17 @@ struct OpenNote {
     int First = 0;    // its step, 0..1000
     int Sequence = 0; // its place among the notes of its chunk kept open at that step, 0..32767
     int Program = 0;  // its channel's program at its start
-    // Whether it is the first of a part that owns a track at its step, started between two steps,
-    // and was struck with another velocity than 127.
+    int Velocity = 0; // 1..127
+    // Whether it is the first of a part that owns a track at its step, and started between two
+    // steps.
     bool FirstOfPart = false;
     bool StartMoved = false;
-    bool Soft = false;
 };
 
 // The notes waiting for their note-offs, a queue for each channel and key, earliest first. Beside
 // the notes a queue holds runs of notes sure not to go on the board, which only wait to take their
-// note-offs. A note costs 8 bytes, a run as many: a file of notes that never end uses little more
-// memory than its size.
+// note-offs. A note costs 9 bytes (its velocity beside the rest), a run as many: a file of notes
+// that never end uses little more memory than its size.
 class OpenNotes {
 public:
     static constexpr int Slots = 16 * 128; // channel x 128 + key
@@ -91,12 +91,16 @@ private:
     };
 
     Node& At(std::uint32_t index) { return blocks_[index / BlockSize][index % BlockSize]; }
-    void Append(int slot, const Node& node);
+    std::uint8_t& VelocityAt(std::uint32_t index) {
+        return velocities_[index / BlockSize][index % BlockSize];
+    }
+    std::uint32_t Append(int slot, const Node& node);
     void RemoveHead(Queue& queue);
 
     // The nodes in blocks that never move: growing costs no copy and no second buffer.
     static constexpr std::uint32_t BlockSize = 8192;
     std::vector<std::unique_ptr<Node[]>> blocks_;
+    std::vector<std::unique_ptr<std::uint8_t[]>> velocities_; // of the notes, beside blocks_
     std::uint32_t size_ = 0;
     std::uint32_t free_ = NoNode; // nodes no queue holds, linked through Next
     std::vector<Queue> queues_;

@@ -77,6 +77,9 @@ std::string Totals(const MidiImportReport& r) {
                  {IfAny(r.CutAtLastStep, Notes(r.CutAtLastStep))});
     text += Line("Held to the end of their track for want of a note-off",
                  {IfAny(r.Unended, Notes(r.Unended))});
+    text += Line("Kept as track volume and pan",
+                 {IfAny(r.ControllersKept,
+                        Count(r.ControllersKept, "controller event", "controller events"))});
     text += Line("Left out", {IfAny(r.BeforeStart, Notes(r.BeforeStart) + " before bar " +
                                                        std::to_string(r.FromBar)),
                               IfAny(r.BeyondLastStep, Notes(r.BeyondLastStep) + " after " +
@@ -92,7 +95,6 @@ std::string Totals(const MidiImportReport& r) {
     text +=
         Line("Not kept",
              {IfAny(r.TempoChanges, Count(r.TempoChanges, "tempo change", "tempo changes")),
-              r.Velocities ? "velocities" : "",
               IfAny(r.Controllers, Count(r.Controllers, "controller event", "controller events")),
               IfAny(r.PitchBends, Count(r.PitchBends, "pitch bend", "pitch bends")),
               IfAny(r.Aftertouch, Count(r.Aftertouch, "aftertouch event", "aftertouch events")),

@@ -1,5 +1,8 @@
 #include "files/midi_import_survey.h"
 
+#include "song/song.h"
+#include "song/track_mix.h"
+
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -12,8 +15,9 @@ constexpr std::size_t MaxNameLength = 40; // characters of a part's name in the 
 // What the survey learns of one track chunk.
 struct ChunkFacts {
     bool HoldsNotes = false;
-    int FirstChannel = 0; // of its first note
-    std::string Name;     // its first track name that is not blank
+    int FirstChannel = 0;   // of its first note
+    ChannelEvent FirstNote; // where it is
+    std::string Name;       // its first track name that is not blank
 };
 
 // How many continuation bytes follow a UTF-8 lead byte; none for a byte that leads nothing.
@@ -112,18 +116,20 @@ std::string ChannelName(int channel) {
 // Takes one event into the survey: notes, names, tempo and time signature events are noted, the
 // kinds of event the board has no place for counted.
 void SurveyEvent(const MidiEvent& e, std::uint32_t order, ChunkFacts& chunk, MidiSurvey& survey,
-                 std::vector<int>& channelOrder, MidiImportReport& report) {
+                 std::vector<ChannelEvent>& channelOrder, MidiImportReport& report) {
+    const auto channel = static_cast<std::uint8_t>(e.Status & 0x0F);
     switch (e.Status & 0xF0) {
     case 0x90:
         if (e.Data2 > 0) {
-            const int channel = e.Status & 0x0F;
+            const ChannelEvent here{e.Tick, order, channel, 0, 0};
             if (!chunk.HoldsNotes) {
                 chunk.HoldsNotes = true;
                 chunk.FirstChannel = channel;
+                chunk.FirstNote = here;
             }
-            if (std::find(channelOrder.begin(), channelOrder.end(), channel) ==
-                channelOrder.end()) {
-                channelOrder.push_back(channel);
+            if (std::none_of(channelOrder.begin(), channelOrder.end(),
+                             [channel](const ChannelEvent& c) { return c.Channel == channel; })) {
+                channelOrder.push_back(here);
             }
         }
         return;
@@ -132,7 +138,11 @@ void SurveyEvent(const MidiEvent& e, std::uint32_t order, ChunkFacts& chunk, Mid
         ++report.Aftertouch;
         return;
     case 0xB0:
-        ++report.Controllers; // bank select among them: it is ignored
+        if (e.Data1 == VolumeController || e.Data1 == PanController) {
+            survey.MixControls.push_back({e.Tick, order, channel, e.Data1, e.Data2});
+        } else {
+            ++report.Controllers; // bank select among them: it is ignored
+        }
         return;
     case 0xE0:
         ++report.PitchBends;
@@ -181,6 +191,7 @@ void ChunkParts(const std::vector<ChunkFacts>& chunks, MidiSurvey& survey) {
             continue;
         }
         survey.PartOfChunk[c] = static_cast<int>(survey.Parts.size());
+        survey.FirstNotes.push_back(chunk.FirstNote);
         AddPart(survey, !chunk.Name.empty() ? chunk.Name
                         : chunk.HoldsNotes  ? ChannelName(chunk.FirstChannel)
                                             : std::string());
@@ -192,7 +203,7 @@ void ChunkParts(const std::vector<ChunkFacts>& chunks, MidiSurvey& survey) {
 MidiSurvey SurveyMidi(const MidiFile& file, MidiImportReport& report) {
     MidiSurvey survey;
     std::vector<ChunkFacts> chunks(file.Tracks.size());
-    std::vector<int> channelOrder; // the channels in the order of their first notes
+    std::vector<ChannelEvent> channelOrder; // the channels' first notes, in order
     std::uint32_t order = 0;
     for (std::size_t c = 0; c < file.Tracks.size(); ++c) {
         MidiTrackReader reader(file, c);
@@ -203,19 +214,46 @@ MidiSurvey SurveyMidi(const MidiFile& file, MidiImportReport& report) {
     }
     SortByTimeline(survey.Tempos);
     SortByTimeline(survey.TimeSignatures);
+    std::stable_sort(survey.MixControls.begin(), survey.MixControls.end(),
+                     [](const ChannelEvent& a, const ChannelEvent& b) { return a.Before(b); });
     survey.ByChannel = file.Format == 0;
     survey.PartOfChannel.fill(-1);
     if (survey.ByChannel) {
         // Parts of a format 0 file: the channels holding notes, in the order of their first notes.
-        for (const int channel : channelOrder) {
-            survey.PartOfChannel[static_cast<std::size_t>(channel)] =
-                static_cast<int>(survey.Parts.size());
-            AddPart(survey, ChannelName(channel));
+        for (const ChannelEvent& first : channelOrder) {
+            survey.PartOfChannel[first.Channel] = static_cast<int>(survey.Parts.size());
+            survey.FirstNotes.push_back(first);
+            AddPart(survey, ChannelName(first.Channel));
         }
     } else {
         ChunkParts(chunks, survey);
     }
     return survey;
+}
+
+void TakeMix(const MidiSurvey& survey, Song& song, MidiImportReport& report) {
+    std::vector<bool> taken(survey.MixControls.size(), false);
+    const auto& controls = survey.MixControls;
+    for (std::size_t p = 0; p < report.Parts.size() && p < survey.FirstNotes.size(); ++p) {
+        const int track = report.Parts[p].Track;
+        if (track < 0 || track >= TrackCount) {
+            continue;
+        }
+        const ChannelEvent& first = survey.FirstNotes[p];
+        TrackMix& mix = song.Mix[static_cast<std::size_t>(track)];
+        for (const int number : {VolumeController, PanController}) {
+            const auto it = std::find_if(controls.begin(), controls.end(), [&](const auto& c) {
+                return c.Channel == first.Channel && c.Number == number;
+            });
+            if (it != controls.end() && it->Before(first)) {
+                (number == VolumeController ? mix.Volume : mix.Pan) = it->Value;
+                taken[static_cast<std::size_t>(it - controls.begin())] = true;
+            }
+        }
+    }
+    const auto kept = static_cast<int>(std::count(taken.begin(), taken.end(), true));
+    report.ControllersKept += kept;
+    report.Controllers += static_cast<int>(taken.size()) - kept;
 }
 
 } // namespace tolvane

@@ -250,10 +250,42 @@ TEST(MidiImportTest, CountsWhatIsNotKept) {
     part.Notes = part.Kept = 1;
     expected.Parts = {part};
     EXPECT_EQ(result.report, expected);
+}
 
-    const MidiImportResult soft =
-        Import(MidiFileOf(0, 4, {Track().On(0, 0, 60, 126).Off(1, 0, 60).End()}));
-    EXPECT_TRUE(soft.report.Velocities);
+// --- Velocities and the mix
+
+TEST(MidiImportTest, EveryCellOfANoteTakesItsVelocity) {
+    const MidiImportResult result = Import(MidiFileOf(
+        0, 4, {Track().On(0, 0, 60, 40).Off(2, 0, 60).On(0, 0, 62, 127).Off(1, 0, 62).End()}));
+    ASSERT_TRUE(result.song);
+    const auto& velocities = result.song->VelGrid[0];
+    EXPECT_EQ((std::vector<int>(velocities.begin(), velocities.begin() + 4)),
+              (std::vector<int>{40, 40, 127, DefaultVelocity}));
+    EXPECT_EQ(ReportText(result.report), "Imported 2 of 2 notes on 1 track at 120 BPM.");
+}
+
+TEST(MidiImportTest, APartsFirstVolumeAndPanBeforeItsFirstNoteBecomeItsTracksMix) {
+    const MidiImportResult result =
+        Import(MidiFileOf(1, 4,
+                          {Track().Controller(0, 1, 7, 70).End(), // the conductor, for chunk 2
+                           Track()
+                               .Controller(0, 0, 7, 90)
+                               .Controller(0, 0, 7, 95) // not the first
+                               .Controller(0, 0, 10, 20)
+                               .Controller(0, 1, 10, 0) // another channel's
+                               .On(0, 0, 60)
+                               .Controller(0, 0, 10, 30) // after the first note
+                               .Off(1, 0, 60)
+                               .End(),
+                           Track().On(0, 1, 60).Off(1, 1, 60).End(),
+                           Track().On(0, 2, 60).Controller(0, 2, 7, 1).Off(1, 2, 60).End()}));
+    ASSERT_TRUE(result.song);
+    const SongMix& mix = result.song->Mix;
+    EXPECT_EQ(mix[0], (TrackMix{90, 20, false, false}));
+    EXPECT_EQ(mix[1], (TrackMix{70, 0, false, false}));
+    EXPECT_EQ(mix[2], TrackMix{});
+    EXPECT_EQ(result.report.ControllersKept, 4);
+    EXPECT_EQ(result.report.Controllers, 3);
 }
 
 // --- The report
@@ -268,18 +300,19 @@ TEST(MidiImportTest, TheReportSaysWhatChangedInNumbers) {
     report.BeyondLastStep = 40;
     report.NoFreeTrack = 6;
     report.TempoChanges = 3;
-    report.Velocities = true;
+    report.ControllersKept = 4;
     report.Controllers = 212;
     EXPECT_EQ(ReportText(report), "Imported 1,204 of 1,250 notes on 6 tracks at 96 BPM.\n"
                                   "Moved to the step grid: 37 notes.\n"
+                                  "Kept as track volume and pan: 4 controller events.\n"
                                   "Left out: 40 notes after 2:36, the end of the board.\n"
                                   "Dropped: 6 notes for lack of a free track.\n"
-                                  "Not kept: 3 tempo changes, velocities, 212 controller events.");
+                                  "Not kept: 3 tempo changes, 212 controller events.");
     EXPECT_TRUE(ReportsAChange(report));
 
     MidiImportReport ones;
     ones.NotesRead = ones.NotesImported = ones.Tracks = 1;
-    ones.CutAtLastStep = ones.Unended = ones.PercussionUnknown = 1;
+    ones.CutAtLastStep = ones.Unended = ones.PercussionUnknown = ones.ControllersKept = 1;
     ones.PitchBends = ones.Aftertouch = ones.SystemExclusive = ones.TempoChanges = 1;
     ones.StraySystemBytes = 1;
     ones.Clipped[6] = 1;
@@ -288,6 +321,7 @@ TEST(MidiImportTest, TheReportSaysWhatChangedInNumbers) {
               "Imported 1 of 1 note on 1 track at 120 BPM.\n"
               "Cut at 2:05, the end of the board: 1 note.\n"
               "Held to the end of their track for want of a note-off: 1 note.\n"
+              "Kept as track volume and pan: 1 controller event.\n"
               "Dropped: 1 note on channel 10 without a percussion sound.\n"
               "Skipped: 1 stray system byte.\n"
               "Clipped: 1 pitch bend value above 127.\n"

@@ -218,9 +218,11 @@ TEST(MidiForeignFileTest, CsvmidiFormat1WithRunningStatusAndDrums) {
               (std::vector<std::string>{"t0 0-3 r55 i40", "t0 4-7 r53 i40", "t1 0-0 r85 i135",
                                         "t1 2-2 r85 i135"}));
     EXPECT_EQ(imported.song->Tempo, 120);
-    EXPECT_EQ(ReportText(imported.report),
-              "Imported 4 of 4 notes on 2 tracks at 120 BPM.\n"
-              "Not kept: velocities, 1 controller event, 1 pitch bend.");
+    EXPECT_EQ(ReportText(imported.report), "Imported 4 of 4 notes on 2 tracks at 120 BPM.\n"
+                                           "Kept as track volume and pan: 1 controller event.\n"
+                                           "Not kept: 1 pitch bend.");
+    EXPECT_EQ(imported.song->VelGrid[0][0], 90);
+    EXPECT_EQ(imported.song->VelGrid[1][2], 80);
 }
 
 class MidoFormat0 : public testing::TestWithParam<int> {};

@@ -1,6 +1,8 @@
 #include "files/project_file.h"
 
+#include "files/project_extensions.h"
 #include "files/regular_file.h"
+#include "files/text_fields.h"
 #include "song/number_field.h"
 
 #include <algorithm>
@@ -18,16 +20,17 @@ namespace {
 constexpr int GridLineCount = 2 * TrackCount;
 constexpr int TempoLine = GridLineCount; // index of line 17
 constexpr int TrackInstLine = TempoLine + 1;
+constexpr int FirstExtensionLine = TrackInstLine + 1;
 
 // The largest project this program writes is about 51 KiB; anything far beyond that is another
 // kind of file, and reading it whole would only cost memory.
 constexpr std::size_t MaxProjectBytes = 1u << 20;
 
-// Lines end in LF or CR LF; a last line without its line end still counts. Only the lines a
-// project has are split off; whatever follows them is never looked at.
-std::vector<std::string_view> SplitLines(std::string_view text) {
+// Lines end in LF or CR LF; a last line without its line end still counts. At most `limit`
+// lines are split off; `text` keeps what follows them.
+std::vector<std::string_view> SplitLines(std::string_view& text, std::size_t limit) {
     std::vector<std::string_view> lines;
-    while (!text.empty() && lines.size() < static_cast<std::size_t>(TrackInstLine + 1)) {
+    while (!text.empty() && lines.size() < limit) {
         const std::size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
         if (!line.empty() && line.back() == '\r') {
@@ -35,6 +38,7 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
         }
         lines.push_back(line);
         if (end == std::string_view::npos) {
+            text = {};
             break;
         }
         text.remove_prefix(end + 1);
@@ -56,69 +60,18 @@ std::optional<std::string> NotText(std::string_view text) {
            " is not text";
 }
 
-// A field holds a number as the program writes and reads them: spaces or tabs around it, one sign,
-// digits with at most one decimal point; or nothing at all (read as 0).
-bool IsNumberForm(std::string_view field) {
-    const std::size_t first = field.find_first_not_of(" \t");
-    if (first == std::string_view::npos) {
-        return true;
-    }
-    field = field.substr(first, field.find_last_not_of(" \t") - first + 1);
-    if (field.front() == '+' || field.front() == '-') {
-        field.remove_prefix(1);
-    }
-    bool digit = false;
-    bool point = false;
-    for (const char c : field) {
-        if (c >= '0' && c <= '9') {
-            digit = true;
-        } else if (c == '.' && !point) {
-            point = true;
-        } else {
-            return false;
-        }
-    }
-    return digit;
-}
-
-// An empty line has no field; otherwise every comma starts another one. At most `limit` fields
-// are taken.
-std::vector<std::string_view> SplitFields(std::string_view line,
-                                          std::size_t limit = std::string_view::npos) {
-    std::vector<std::string_view> fields;
-    if (line.empty()) {
-        return fields;
-    }
-    while (fields.size() < limit) {
-        const std::size_t comma = line.find(',');
-        fields.push_back(line.substr(0, comma));
-        if (comma == std::string_view::npos) {
-            return fields;
-        }
-        line.remove_prefix(comma + 1);
-    }
-    return fields;
-}
-
 bool IsBlank(std::string_view line) {
     return line.find_first_not_of(" \t\r") == std::string_view::npos;
-}
-
-std::string Quoted(std::string_view field) {
-    constexpr std::size_t Shown = 16;
-    std::string text(field.substr(0, Shown));
-    std::replace_if(
-        text.begin(), text.end(), [](char c) { return c < ' ' || c > '~'; }, '?');
-    return "\"" + text + (field.size() > Shown ? "...\"" : "\"");
 }
 
 std::string LineName(std::size_t index) {
     return "line " + std::to_string(index + 1);
 }
 
-// The first field of the project's lines that holds something else than a number.
+// The first field of the project's 18 lines that holds something else than a number.
 std::optional<std::string> NotANumber(const std::vector<std::string_view>& lines) {
-    for (std::size_t index = 0; index < lines.size(); ++index) {
+    const std::size_t count = std::min<std::size_t>(lines.size(), FirstExtensionLine);
+    for (std::size_t index = 0; index < count; ++index) {
         const std::vector<std::string_view> fields = SplitFields(lines[index]);
         for (std::size_t k = 0; k < fields.size(); ++k) {
             if (!IsNumberForm(fields[k])) {
@@ -300,6 +253,7 @@ std::string FormatProject(const Song& song) {
     text += std::to_string(song.Tempo);
     text += " \r\n";
     appendLine(song.TrackInst, TrackCount - 1);
+    text += FormatExtensionLines(song);
     return text;
 }
 
@@ -315,7 +269,8 @@ LoadResult ParseProject(std::string_view text, int currentTempo) {
     if (const std::optional<std::string> notText = NotText(text)) {
         return Refused(*notText);
     }
-    const std::vector<std::string_view> lines = SplitLines(text);
+    const std::vector<std::string_view> lines =
+        SplitLines(text, FirstExtensionLine + MaxExtensionLines);
     if (const std::optional<std::string> notANumber = NotANumber(lines)) {
         return Refused(*notANumber);
     }
@@ -335,6 +290,15 @@ LoadResult ParseProject(std::string_view text, int currentTempo) {
     }
     if (refusal) {
         return Refused(*refusal);
+    }
+    const std::vector<std::string_view> extensions(
+        lines.begin() + std::min<std::ptrdiff_t>(FirstExtensionLine, std::ssize(lines)),
+        lines.end());
+    ReadExtensionLines(extensions, FirstExtensionLine + 1, song, result.repairs.extensionLines);
+    if (text.find_first_not_of(" \t\r\n") != std::string_view::npos) {
+        result.repairs.extensionLines.push_back(
+            "the lines after " + LineName(FirstExtensionLine + MaxExtensionLines - 1) +
+            " were left out");
     }
     return result;
 }
@@ -384,6 +348,7 @@ std::string DescribeRepairs(std::string_view name, const LoadRepairs& repairs) {
         part += std::to_string(repairs.tempoSet);
         parts.push_back(std::move(part));
     }
+    parts.insert(parts.end(), repairs.extensionLines.begin(), repairs.extensionLines.end());
     std::string text = "Some values in \"";
     text += name;
     text += "\" were replaced: ";

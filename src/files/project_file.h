@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tolvane {
 
@@ -15,6 +16,7 @@ namespace tolvane {
 //                     the track's last step holding a note cell (0 for an empty track)
 //   line 17           the tempo between two spaces, " 120 "
 //   line 18           the eight track instruments
+//   lines 19 ...      extension lines (project_extensions.h), only where a song needs them
 // Files of only the 16 grid lines (or 17, with the tempo) are read as well.
 
 // The exact bytes of `song` as a project file.
@@ -30,9 +32,12 @@ struct LoadRepairs {
     int trackInstruments = 0;     // track instruments of line 18 outside 0..174, now 0
     std::optional<int> tempoRead; // a tempo outside 20..300 as the file held it...
     int tempoSet = 0;             // ...and the tempo it became, the nearest end of the range
+    // What the extension lines held that could not be kept, each naming its line.
+    std::vector<std::string> extensionLines;
 
     bool Any() const {
-        return noteCells > 0 || instrumentCells > 0 || trackInstruments > 0 || tempoRead;
+        return noteCells > 0 || instrumentCells > 0 || trackInstruments > 0 || tempoRead ||
+               !extensionLines.empty();
     }
 };
 

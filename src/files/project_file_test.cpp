@@ -94,6 +94,21 @@ TEST(ProjectFileTest, OneNoteSongIsTheWorkedExample) {
     EXPECT_EQ(FormatProject(OneNoteSong()), Golden("one-note-track0-row67-steps0-3.mia"));
 }
 
+// Volume and pan of two tracks, a muted track and notes at velocities of their own: the 18 lines
+// and the extension lines after them, read and written back byte for byte.
+TEST(ProjectFileTest, AMixedSongIsTheGolden) {
+    const std::string golden = Golden("mixed-song.mia");
+    const LoadResult loaded = ParseProject(golden, DefaultTempo);
+    ASSERT_TRUE(loaded.song) << loaded.error;
+    EXPECT_FALSE(loaded.repairs.Any());
+    const Song& song = *loaded.song;
+    EXPECT_EQ(song.Mix[0], (TrackMix{90, 20, false, false}));
+    EXPECT_EQ(song.Mix[2], (TrackMix{100, 64, true, false}));
+    EXPECT_EQ(song.VelGrid[0][5], 80);
+    EXPECT_EQ(song.VelGrid[0][9], DefaultVelocity);
+    EXPECT_EQ(FormatProject(song), golden);
+}
+
 TEST(ProjectFileTest, LineLengthFollowsTheLastNoteCell) {
     Song song;
     song.NoteGrid[1][0] = 5; // a note only at step 0: one value per line

@@ -1,5 +1,7 @@
 #include "midi/channel_sender.h"
 
+#include <algorithm>
+
 namespace tolvane {
 
 namespace {
@@ -14,8 +16,12 @@ NoteAddress ChannelSender::AddressOfRow(int row) const {
 }
 
 void ChannelSender::SendNoteOn(int row) {
+    SendNoteOn(row, Velocity);
+}
+
+void ChannelSender::SendNoteOn(int row, int velocity) {
     if (IsRow(row)) {
-        SendNoteOn(AddressOfRow(row));
+        SendNoteOn(AddressOfRow(row), velocity);
     }
 }
 
@@ -34,7 +40,27 @@ void ChannelSender::Send(ShortMessage message) {
 }
 
 void ChannelSender::SendNoteOn(const NoteAddress& address) {
-    Send(NoteOnMessage(address.Channel, address.Key, Velocity));
+    SendNoteOn(address, Velocity);
+}
+
+void ChannelSender::SendNoteOn(const NoteAddress& address, int velocity) {
+    velocity = std::clamp(velocity, MinVelocity, MaxVelocity);
+    if (address.Channel == PercussionChannel) {
+        velocity = PercussionVelocity(velocity, Mix[ValidTrack(MsgTrack)].Volume);
+    }
+    Send(NoteOnMessage(address.Channel, address.Key, velocity));
+}
+
+void ChannelSender::SendMixChange(int track, const TrackMix& before, const TrackMix& after) {
+    if (track < 0 || track >= TrackCount) {
+        return;
+    }
+    if (after.Volume != before.Volume) {
+        Send(ControlChangeMessage(track, VolumeController, after.Volume));
+    }
+    if (after.Pan != before.Pan) {
+        Send(ControlChangeMessage(track, PanController, after.Pan));
+    }
 }
 
 void ChannelSender::SendNoteOff(const NoteAddress& address) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "midi/short_message.h"
+#include "song/track_mix.h"
 #include "song/track_stepper.h"
 
 #include <array>
@@ -17,7 +18,10 @@ public:
     explicit ChannelSender(ShortMessageSink& sink) : sink_(sink) {}
 
     int MsgTrack = 0;
-    int Velocity = 127;
+    int Velocity = 127; // of the note-ons that name no velocity of their own
+    // Each track's mix: a track's percussion notes strike with their velocity scaled by its
+    // volume (PercussionVelocity), since the percussion channel is every track's.
+    SongMix Mix{};
     std::array<DrumState, TrackCount> Drum{}; // DrumFlag and DrumNote of each track
     // How many instrument set-ups each track has had, so that a caller can tell which tracks were
     // set up after a given moment.
@@ -41,6 +45,13 @@ public:
 
     void SendNoteOn(const NoteAddress& address);
     void SendNoteOff(const NoteAddress& address);
+    // A note-on of track MsgTrack with a velocity of its own (1..127).
+    void SendNoteOn(const NoteAddress& address, int velocity);
+    void SendNoteOn(int row, int velocity);
+
+    // Controller 7 (volume) and 10 (pan) on `track`'s own channel for each of the two that
+    // differs between `before` and `after`; from the defaults, those not at their default.
+    void SendMixChange(int track, const TrackMix& before, const TrackMix& after);
 
     ShortMessageSink& Sink() { return sink_; }
 

@@ -41,6 +41,9 @@ int MidiOutput::Open(int deviceId) {
     auto& port = ports_[deviceId];
     if (port == nullptr) {
         port = factory_->CreatePort(deviceId);
+        if (port != nullptr) {
+            port->SetMasterVolume(masterVolume_);
+        }
     }
     if (port == nullptr) {
         ports_.erase(deviceId);
@@ -105,6 +108,19 @@ void MidiOutput::ReleaseAllLocked() {
         }
     }
     sounding_.reset();
+}
+
+void MidiOutput::SetMasterVolume(int volume) {
+    std::lock_guard lock(mutex_);
+    masterVolume_ = volume;
+    for (auto& [id, port] : ports_) {
+        port->SetMasterVolume(volume);
+    }
+}
+
+int MidiOutput::MasterVolume() const {
+    std::lock_guard lock(mutex_);
+    return masterVolume_;
 }
 
 void MidiOutput::SendShortMessage(ShortMessage message) {

@@ -53,6 +53,11 @@ public:
     // Note-offs for every note sounding on the open device.
     void ReleaseAll();
 
+    // The master volume of the built-in synthesizer (MidiPort::SetMasterVolume), for the ports
+    // made so far and those made later.
+    void SetMasterVolume(int volume);
+    int MasterVolume() const;
+
     void SendShortMessage(ShortMessage message) override;
     // Logged when it is sent; the open device places it in time if it can.
     void SendTimedMessage(ShortMessage message, std::chrono::steady_clock::time_point due) override;
@@ -71,6 +76,7 @@ private:
     std::string lastError_;
     std::unique_ptr<MidiLog> log_;
     std::bitset<16 * 128> sounding_; // channel * 128 + key
+    int masterVolume_ = 100;
 };
 
 } // namespace tolvane

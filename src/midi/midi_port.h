@@ -29,6 +29,11 @@ public:
     // The latest failure in words, empty when there was none.
     virtual std::string LastError() const { return {}; }
 
+    // The loudness of what the port itself sounds, 0..127 with 100 its own level (DefaultVolume),
+    // in the law of a channel's volume: 40 log10(volume / 100) dB. Only a synthesizer of the
+    // program's own has one; any other port ignores it.
+    virtual void SetMasterVolume(int volume) { (void)volume; }
+
     // Blocks until an open port plays what it is sent (the built-in synthesizer loads its
     // soundfont in the background); false when it never will.
     virtual bool WaitUntilReady() { return IsOpen(); }

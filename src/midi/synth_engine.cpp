@@ -1,6 +1,7 @@
 #include "midi/synth_engine.h"
 
 #include "midi/library_messages.h"
+#include "song/track_mix.h"
 
 #include <fluidsynth.h>
 
@@ -77,6 +78,8 @@ bool SynthEngine::Create(const std::vector<std::string>& soundFonts, const Setup
         return false;
     }
     blockFrames_ = std::max(1, fluid_synth_get_internal_bufsize(synth_));
+    ownGain_ = fluid_synth_get_gain(synth_);
+    SetMasterVolume(masterVolume_);
     return true;
 }
 
@@ -99,6 +102,14 @@ int SynthEngine::SampleRate() const {
 
 int SynthEngine::ActiveVoices() const {
     return synth_ != nullptr ? fluid_synth_get_active_voice_count(synth_) : 0;
+}
+
+void SynthEngine::SetMasterVolume(int volume) {
+    masterVolume_ = std::clamp(volume, 0, MaxControllerValue);
+    if (synth_ != nullptr) {
+        const double scale = masterVolume_ / static_cast<double>(DefaultVolume);
+        fluid_synth_set_gain(synth_, static_cast<float>(ownGain_ * scale * scale));
+    }
 }
 
 void SynthEngine::Apply(ShortMessage message) {

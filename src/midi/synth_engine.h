@@ -53,6 +53,10 @@ public:
     fluid_settings_t* Settings() const { return settings_; }
     fluid_synth_t* Synth() const { return synth_; }
 
+    // The master volume, 0..127 with 100 FluidSynth's own gain: the gain is that times
+    // (volume / 100) squared. Kept for a synthesizer made later.
+    void SetMasterVolume(int volume);
+
     // Plays a channel message at the start of the next block computed; system messages mean
     // nothing to the synthesizer.
     void Apply(ShortMessage message);
@@ -97,6 +101,8 @@ private:
     std::string soundFont_;
     std::string error_;
     int blockFrames_ = 64;
+    double ownGain_ = 0.2; // FluidSynth's gain as it made the synthesizer
+    int masterVolume_ = 100;
 
     // The rendering thread's.
     std::int64_t block_ = 0;     // the block under way, or the next one between blocks

@@ -348,6 +348,12 @@ int SynthPort::RenderForDriver(void* data, int len, int nfx, float* fx[], int no
     return FLUID_OK;
 }
 
+// FluidSynth takes a new gain from any thread; the lock keeps it from a synthesizer being made.
+void SynthPort::SetMasterVolume(int volume) {
+    std::lock_guard lock(mutex_);
+    engine_.SetMasterVolume(volume);
+}
+
 bool SynthPort::WaitUntilLoaded() {
     std::unique_lock lock(mutex_);
     loadEnded_.wait(lock, [this] { return load_ != LoadState::Loading; });

@@ -36,11 +36,11 @@ namespace tolvane {
 // audio driver that cannot take a callback plays timed messages as they come.) An untimed message
 // sent while timed ones wait takes them along, so nothing overtakes what was sent before it.
 //
-// After SleepAfter of output with no voice sounding and nothing waiting, the synthesizer sleeps: the
-// output goes on with silence it does not compute (the file output writes its silence in batches
-// a quarter of a second apart), until the next message wakes it. Asleep, the stream keeps its
-// blocks, so a timed message lands where it would have, and an untimed one is placed at the block
-// of the moment it was sent: waking costs nothing in time.
+// After SleepAfter of output with no voice sounding and nothing waiting, the synthesizer sleeps:
+// the output goes on with silence it does not compute (the file output writes its silence in
+// batches a quarter of a second apart), until the next message wakes it. Asleep, the stream keeps
+// its blocks, so a timed message lands where it would have, and an untimed one is placed at the
+// block of the moment it was sent: waking costs nothing in time.
 //
 // Open() results: MidiResult::Error when no soundfont file exists or the synthesizer cannot be
 // made, MidiResult::NoDriver when no audio output can be opened.
@@ -67,6 +67,7 @@ public:
     std::string LastError() const override;
     void SendShortMessage(ShortMessage message) override;
     void SendTimedMessage(ShortMessage message, std::chrono::steady_clock::time_point due) override;
+    void SetMasterVolume(int volume) override;
 
     // Waits for the soundfont load that the first successful Open() started; true when the
     // soundfont is loaded, false when loading failed or never started.

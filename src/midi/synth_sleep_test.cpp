@@ -31,7 +31,7 @@ TimePoint At(double seconds) {
 }
 
 constexpr ShortMessage Click = NoteOnMessage(9, 75, 127);
-constexpr int Period = 256; // frames an audio device asks for at a time
+constexpr int Period = 256;        // frames an audio device asks for at a time
 constexpr float TailLevel = 3e-5f; // -90 dBFS
 
 // The built-in synthesizer rendered in virtual time, `Period` frames when they fall due, with a
@@ -122,10 +122,10 @@ TEST(SynthSleepTest, ItSleepsOnlyAfterTheTailAndWakesWithTheNextNoteOnTime) {
 
     // The chord's last voice ends, its reverb dies away, and then the synthesizer sleeps.
     EXPECT_TRUE(awake->Sleeps().empty());
-    const double tailEnd = static_cast<double>(LastAudibleFrame(
-                               awake->Out(), static_cast<std::size_t>(rate),
-                               static_cast<std::size_t>(6.5 * rate))) /
-                           rate;
+    const double tailEnd =
+        static_cast<double>(LastAudibleFrame(awake->Out(), static_cast<std::size_t>(rate),
+                                             static_cast<std::size_t>(6.5 * rate))) /
+        rate;
     EXPECT_GT(tailEnd, 1.0) << "the chord's tail rings on after its note-offs";
     ASSERT_EQ(sleeping->Sleeps().size(), 2u) << "once after the chord, once after the first click";
     EXPECT_GT(sleeping->Sleeps()[0], tailEnd);
@@ -136,10 +136,9 @@ TEST(SynthSleepTest, ItSleepsOnlyAfterTheTailAndWakesWithTheNextNoteOnTime) {
     // Both clicks start on the very frame they start on without sleep.
     const std::size_t from = static_cast<std::size_t>(6.5 * rate);
     const auto onsets = [from](const std::vector<float>& out) {
-        std::vector<std::size_t> found =
-            FindOnsets(std::vector<float>(out.begin() + 2 * static_cast<std::ptrdiff_t>(from),
-                                          out.end()),
-                       2000);
+        std::vector<std::size_t> found = FindOnsets(
+            std::vector<float>(out.begin() + 2 * static_cast<std::ptrdiff_t>(from), out.end()),
+            2000);
         for (std::size_t& onset : found) {
             onset += from;
         }

@@ -50,6 +50,11 @@ public:
 
     void SetTempo(int tempo) { transport_->SetTempo(tempo); }
 
+    // The mix from now on, for the play in progress (Transport::SetMix).
+    void SetMix(const SongMix& mix) { transport_->SetMix(mix); }
+    // The mix the last play applied last; meaningful once it has finished.
+    SongMix PlayedMix() const { return transport_->PlayedMix(); }
+
     // The range play repeats, or none; for the next Start, or at once during play.
     void SetLoop(std::optional<LoopRange> loop) { transport_->SetLoop(loop); }
 

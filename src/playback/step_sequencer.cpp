@@ -11,11 +11,28 @@ StepSequencer::StepSequencer(const Song& song, const TrackSet& hidden, ChannelSe
 }
 
 void StepSequencer::Start(int startStep) {
+    mix_ = song_.Mix;
+    Begin(startStep);
+}
+
+void StepSequencer::Begin(int startStep) {
+    sender_.Mix = mix_;
+    silenced_ = SilencedTracks(mix_, hidden_);
     for (int t = 0; t < TrackCount; ++t) {
         tracks_[t].Reset(sender_.Drum[t]);
+        sender_.SendMixChange(t, TrackMix{}, mix_[t]);
     }
-    songEnd_ = FindSongEnd(song_, hidden_);
+    songEnd_ = FindSongEnd(song_, silenced_);
     playStep_ = std::clamp(startStep, 0, LastGridStep);
+}
+
+void StepSequencer::SetMix(const SongMix& mix) {
+    for (int t = 0; t < TrackCount; ++t) {
+        sender_.SendMixChange(t, mix_[t], mix[t]);
+    }
+    mix_ = mix;
+    sender_.Mix = mix;
+    silenced_ = SilencedTracks(mix, hidden_);
 }
 
 int StepSequencer::SendStep() {
@@ -25,9 +42,14 @@ int StepSequencer::SendStep() {
         if (hidden_[t]) {
             continue;
         }
+        if (silenced_[t]) {
+            Send(t, tracks_[t].Close());
+            continue;
+        }
         const Cell cell = inGrid ? song_.NoteGrid[t][step] : EmptyCell;
         const int instrument = inGrid ? song_.InstGrid[t][step] : 0;
-        Send(t, tracks_[t].Step(cell, instrument));
+        const int velocity = inGrid ? song_.VelGrid[t][step] : DefaultVelocity;
+        Send(t, tracks_[t].Step(cell, instrument), velocity);
     }
     return step;
 }
@@ -47,10 +69,10 @@ void StepSequencer::SendEndOfPlay() {
 
 void StepSequencer::Restart(int startStep) {
     SendEndOfPlay();
-    Start(startStep);
+    Begin(startStep);
 }
 
-void StepSequencer::Send(int track, const StepEvents& events) {
+void StepSequencer::Send(int track, const StepEvents& events, int velocity) {
     sender_.MsgTrack = track;
     if (events.Program) {
         sender_.SendProgram(*events.Program);
@@ -59,7 +81,7 @@ void StepSequencer::Send(int track, const StepEvents& events) {
         sender_.SendNoteOff(*events.NoteOff);
     }
     if (events.NoteOn) {
-        sender_.SendNoteOn(*events.NoteOn);
+        sender_.SendNoteOn(*events.NoteOn, velocity);
     }
 }
 

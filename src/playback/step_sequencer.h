@@ -14,18 +14,31 @@ namespace tolvane {
 //
 // The song and the hidden set are read at every step, not copied: the caller keeps both alive and
 // unchanged from Start until SendEndOfPlay. The sender is used from the calling thread only.
+//
+// The mix starts as the song's and may change during play (SetMix). A track left out by it (muted,
+// or not soloed while another is) plays like a hidden one, except that it ends what it sounds at
+// the next step and starts afresh when it is back; volume and pan go out as controllers 7 and 10
+// on the track's channel at the start of play, when not at their defaults, and at once when they
+// change.
 class StepSequencer {
 public:
     StepSequencer(const Song& song, const TrackSet& hidden, ChannelSender& sender);
 
     // Begins a play at `startStep` (held inside the grid): every track forgets its last cell and
-    // instrument and takes its percussion state from the sender; SongEnd is found over the
-    // visible tracks.
+    // instrument and takes its percussion state from the sender, the volume and pan of each track
+    // not at its default go out, and SongEnd is found over the tracks that the hidden set and the
+    // mix leave in.
     void Start(int startStep);
 
+    // The mix from here on: the volume and pan that changed go out now, mute and solo act from the
+    // next step sent.
+    void SetMix(const SongMix& mix);
+    const SongMix& Mix() const { return mix_; }
+
     // Sends step PlayStep for the visible tracks, in track order: for each track its instrument
-    // set-up, the note-off of its previous note, its note-on, as far as the step calls for them.
-    // A hidden track sends nothing and keeps its state. Returns the step sent.
+    // set-up, the note-off of its previous note, its note-on with the note's velocity, as far as
+    // the step calls for them. A hidden track sends nothing and keeps its state; a track the mix
+    // leaves out only ends a note it still sounds. Returns the step sent.
     int SendStep();
 
     // Moves on to the next step; true when that passes SongEnd, so play ends after the step sent.
@@ -35,7 +48,8 @@ public:
     void SendEndOfPlay();
 
     // A loop begins again at `startStep`: whatever sounds is ended as at the end of play, then
-    // play starts afresh there as Start does, each track keeping its percussion state.
+    // play starts afresh there as Start does, each track keeping its percussion state and the mix
+    // staying as it is.
     void Restart(int startStep);
 
     int PlayStep() const { return playStep_; }
@@ -43,11 +57,14 @@ public:
     const TrackStepper& Track(int track) const { return tracks_[track]; }
 
 private:
-    void Send(int track, const StepEvents& events);
+    void Begin(int startStep);
+    void Send(int track, const StepEvents& events, int velocity = DefaultVelocity);
 
     const Song& song_;
     const TrackSet& hidden_;
     ChannelSender& sender_;
+    SongMix mix_;
+    TrackSet silenced_; // hidden, or left out by the mix
     std::array<TrackStepper, TrackCount> tracks_;
     int playStep_ = 0;
     int songEnd_ = 0;

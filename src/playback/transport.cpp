@@ -89,6 +89,9 @@ bool Transport::Play(const Song& song, const TrackSet& hidden, int startStep,
     }
     // A thread that has sent its note-offs may still be returning from Finished.
     JoinThread();
+    // A mix handed over too late for the last play is no part of this one, which starts from
+    // the song's.
+    mixHandOver_.Take();
 
     auto session = std::make_unique<Session>();
     session->song = song;
@@ -114,6 +117,28 @@ void Transport::SetTempo(int tempo) {
     wake_.notify_all();
 }
 
+void Transport::SetMix(const SongMix& mix) {
+    {
+        // Under the wait's mutex, so that the hand-over cannot fall between the play thread's look
+        // at it and its going to sleep.
+        std::lock_guard lock(mutex_);
+        mixHandOver_.Publish(mix);
+    }
+    wake_.notify_all();
+}
+
+SongMix Transport::PlayedMix() const {
+    std::lock_guard lock(playedMutex_);
+    return playedMix_;
+}
+
+void Transport::TakeMix(StepSequencer& sequencer, ChannelSender& sender) {
+    if (const std::optional<SongMix> mix = mixHandOver_.Take()) {
+        sender.Due = clock_.Now();
+        sequencer.SetMix(*mix);
+    }
+}
+
 void Transport::Shutdown() {
     if (OnPlayThread()) {
         return;
@@ -136,11 +161,18 @@ void Transport::JoinThread() {
     playThreadId_.store(std::thread::id{});
 }
 
-std::optional<Transport::DueStep> Transport::WaitForStep(const StepGrid& grid) {
+std::optional<Transport::DueStep>
+Transport::WaitForStep(const StepGrid& grid, StepSequencer& sequencer, ChannelSender& sender) {
     std::unique_lock lock(mutex_);
     for (;;) {
         if (shutdown_.load()) {
             return std::nullopt;
+        }
+        if (mixHandOver_.Pending()) {
+            lock.unlock();
+            TakeMix(sequencer, sender);
+            lock.lock();
+            continue;
         }
         // Read afresh at every wake-up: a new tempo applies to the step being waited for.
         const int tempo = tempo_.load();
@@ -164,8 +196,12 @@ void Transport::Run(const Session& session) {
     StepGrid grid(session.start);
 
     const StepsEnd end = SendSteps(sequencer, sender, grid);
-    const bool cut = !end.Cause || !FinalWait(end, sender, grid);
+    const bool cut = !end.Cause || !FinalWait(end, sequencer, sender, grid);
     sequencer.SendEndOfPlay();
+    {
+        std::lock_guard lock(playedMutex_);
+        playedMix_ = sequencer.Mix();
+    }
     if (cut) {
         return; // Shutdown sets Idle once this thread has been joined.
     }
@@ -179,7 +215,7 @@ Transport::StepsEnd Transport::SendSteps(StepSequencer& sequencer, ChannelSender
                                          StepGrid& grid) {
     LoopPass pass;
     for (;;) {
-        const std::optional<DueStep> due = WaitForStep(grid);
+        const std::optional<DueStep> due = WaitForStep(grid, sequencer, sender);
         if (!due) {
             return {};
         }
@@ -226,13 +262,14 @@ std::optional<StopCause> Transport::AfterStep(int step, StepSequencer& sequencer
     return std::nullopt;
 }
 
-bool Transport::FinalWait(const StepsEnd& end, ChannelSender& sender, const StepGrid& grid) {
+bool Transport::FinalWait(const StepsEnd& end, StepSequencer& sequencer, ChannelSender& sender,
+                          const StepGrid& grid) {
     if (callbacks_.Stopped && !shutdown_.load()) {
         callbacks_.Stopped(*end.Cause);
     }
     // The notes of the last step sound for one step before they are ended.
     if (!end.FinalWaitDone) {
-        const std::optional<DueStep> due = WaitForStep(grid);
+        const std::optional<DueStep> due = WaitForStep(grid, sequencer, sender);
         if (!due) {
             return false;
         }

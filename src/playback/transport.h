@@ -1,6 +1,7 @@
 #pragma once
 
 #include "midi/short_message.h"
+#include "playback/hand_over.h"
 #include "playback/play_clock.h"
 #include "playback/tempo.h"
 #include "song/song.h"
@@ -90,7 +91,9 @@ struct TransportOptions {
 //
 // The sink is shared with the window's thread and must take messages from any thread. Play copies
 // the song and the hidden set, so the window may change them at any time; the percussion state is
-// handed over at Play and back with Finished.
+// handed over at Play and back with Finished. Changes of the song that play follows (the mix) are
+// handed to the play thread without a lock (SetMix): it takes the newest in its wait, sends the
+// volume and pan that changed at once, and leaves out the tracks muted from the next step on.
 //
 // With a loop range, the step after the range's last one is the range's first again, due one step
 // time later like any other step: at that moment every sounding note is ended and the range starts
@@ -116,6 +119,13 @@ public:
 
     // Sets the tempo in beats per minute; takes effect in the wait under way.
     void SetTempo(int tempo);
+
+    // The mix from now on, while play is under way or finishing; a change that reaches play after
+    // its final note-offs is left out (PlayedMix tells what play applied).
+    void SetMix(const SongMix& mix);
+    // The mix play applied last: that of the song at Play and the changes taken since. Meaningful
+    // once play has finished.
+    SongMix PlayedMix() const;
 
     // Sets the range that play repeats, or none; for the next play, or during play from the step
     // under way on. A range outside the grid or with From after To counts as none.
@@ -156,10 +166,14 @@ private:
     std::optional<StopCause> AfterStep(int step, StepSequencer& sequencer, LoopPass& pass);
     // Reports the end of play and waits one step more so that the last step's notes sound; false
     // when Shutdown cut the wait short.
-    bool FinalWait(const StepsEnd& end, ChannelSender& sender, const StepGrid& grid);
-    // Waits until the next step of `grid` is due and returns it; nothing when Shutdown cut the wait
-    // short.
-    std::optional<DueStep> WaitForStep(const StepGrid& grid);
+    bool FinalWait(const StepsEnd& end, StepSequencer& sequencer, ChannelSender& sender,
+                   const StepGrid& grid);
+    // Waits until the next step of `grid` is due and returns it, meanwhile applying each mix
+    // handed over; nothing when Shutdown cut the wait short.
+    std::optional<DueStep> WaitForStep(const StepGrid& grid, StepSequencer& sequencer,
+                                       ChannelSender& sender);
+    // Applies the mix handed over, if any, at once.
+    void TakeMix(StepSequencer& sequencer, ChannelSender& sender);
     // Play ends after the step sent, as at the song's end: the transport is Finishing.
     StopCause EndBySongEnd();
     bool OnPlayThread() const { return std::this_thread::get_id() == playThreadId_.load(); }
@@ -183,6 +197,10 @@ private:
 
     mutable std::mutex loopMutex_;
     std::optional<LoopRange> loop_;
+
+    HandOver<SongMix> mixHandOver_; // from the window's thread to the play thread
+    mutable std::mutex playedMutex_;
+    SongMix playedMix_{};
 
     std::mutex controlMutex_; // serialises Play and Shutdown
     std::thread thread_;

@@ -335,10 +335,21 @@ void BoardController::ChangeSong(std::string_view label, const std::function<voi
     document_.Change(label, change);
 }
 
-void BoardController::SetInstLabel(std::optional<int> instrument) {
-    w_.InstLabel->setText(instrument
-                              ? QString::fromStdString(InstrumentCatalogue::ItemText(*instrument))
-                              : QString());
+void BoardController::ChangeSongMerging(std::string_view label, std::string_view mergeKey,
+                                        const std::function<void(Song&)>& change) {
+    document_.ChangeMerging(label, mergeKey, change);
+}
+
+// A note at the default velocity shows its instrument alone, as before notes had velocities.
+void BoardController::SetInstLabel(std::optional<int> instrument, int velocity) {
+    QString text;
+    if (instrument) {
+        text = QString::fromStdString(InstrumentCatalogue::ItemText(*instrument));
+        if (velocity != DefaultVelocity) {
+            text += QStringLiteral(", velocity %1").arg(velocity);
+        }
+    }
+    w_.InstLabel->setText(text);
 }
 
 void BoardController::SetPointer(PointerShape shape) {
@@ -353,6 +364,10 @@ bool BoardController::eventFilter(QObject* watched, QEvent* event) {
     }
     const auto* wheel = static_cast<QWheelEvent*>(event);
     event->accept();
+    if (wheel->modifiers().testFlag(Qt::AltModifier)) {
+        TurnVelocity(*wheel);
+        return true;
+    }
     if (wheel->modifiers().testFlag(Qt::ControlModifier)) {
         const ZoomTurn turn = wheelZoom_.Turn(wheel->angleDelta().x(), wheel->angleDelta().y(),
                                               wheel->modifiers().testFlag(Qt::ShiftModifier));
@@ -374,6 +389,16 @@ bool BoardController::eventFilter(QObject* watched, QEvent* event) {
         w_.HScroll1->setValue(w_.HScroll1->value() + move.Steps);
     }
     return true;
+}
+
+// The system may give a wheel turned with Alt as a horizontal one; either way counts.
+void BoardController::TurnVelocity(const QWheelEvent& wheel) {
+    const QPoint delta = wheel.angleDelta();
+    velocityWheelRest_ += delta.y() != 0 ? delta.y() : delta.x();
+    const int notches = velocityWheelRest_ / WheelScroll::UnitsPerNotch;
+    velocityWheelRest_ -= notches * WheelScroll::UnitsPerNotch;
+    const int perNotch = wheel.modifiers().testFlag(Qt::ShiftModifier) ? 1 : 8;
+    mouse_.VelocityWheel(Window(), busy_(), wheel.position().x(), notches * perNotch);
 }
 
 } // namespace tolvane

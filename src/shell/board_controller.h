@@ -17,6 +17,7 @@
 
 class QLabel;
 class QScrollBar;
+class QWheelEvent;
 class QWidget;
 
 namespace tolvane {
@@ -121,7 +122,7 @@ signals:
     void ZoomChanged();
 
 protected:
-    // The mouse wheel over the board.
+    // The mouse wheel over the board; with Alt it changes a note's velocity instead.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -151,7 +152,11 @@ private:
     void OutlineBox(int x1, int y1, int x2, int y2, BoxColour colour) override;
     void DrawBoard() override { Redraw(); }
     void ChangeSong(std::string_view label, const std::function<void(Song&)>& change) override;
-    void SetInstLabel(std::optional<int> instrument) override;
+    void ChangeSongMerging(std::string_view label, std::string_view mergeKey,
+                           const std::function<void(Song&)>& change) override;
+    void SetInstLabel(std::optional<int> instrument, int velocity) override;
+    // Alt+wheel: 8 a notch, with Shift 1.
+    void TurnVelocity(const QWheelEvent& wheel);
     void SetPointer(PointerShape shape) override;
 
     Color ColourOf(BoxColour colour) const;
@@ -181,6 +186,7 @@ private:
 
     WheelScroll wheel_;
     WheelZoom wheelZoom_;
+    int velocityWheelRest_ = 0; // parts of a notch turned with Alt
 };
 
 } // namespace tolvane

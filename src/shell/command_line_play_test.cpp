@@ -84,6 +84,29 @@ TEST_F(CommandLineTest, PlayWritesTheSongsMessagesToTheMonitorLogInOrder) {
     EXPECT_GT(QFileInfo(Path(QStringLiteral("sound.wav"))).size(), 44) << "the synthesizer played";
 }
 
+// The mix and the velocities: volume and pan not at their defaults before the first step, each
+// note at its velocity, the percussion track's volume in its velocities, a muted track silent.
+TEST_F(CommandLineTest, PlayUsesTheMixAndTheVelocities) {
+    Song song;
+    PutNote(song, 0, 67, 0, 0, 0);
+    PutNote(song, 1, 100, 1, 1, 129);
+    PutNote(song, 2, 60, 0, 1, 0);
+    song.VelGrid[0][0] = 40;
+    song.Mix[0].Pan = 20;
+    song.Mix[1].Volume = 50;
+    song.Mix[2].Mute = true;
+    song.Tempo = 300;
+    const QString project = WriteSong(QStringLiteral("mixed.mia"), song);
+
+    const Outcome outcome = Run({QStringLiteral("--play"), project}, PlayingToFiles());
+
+    EXPECT_TRUE(ExitedWith(outcome, 0));
+    EXPECT_TRUE(outcome.err.isEmpty()) << outcome.err.toStdString();
+    EXPECT_EQ(BytesOf(ParseLog(LogLines())),
+              (QStringList{"B0 0A 14", "B1 07 32", "B0 00 00", "B0 20 00", "C0 00", "90 3C 28",
+                           "80 3C 00", "99 24 40", "89 24 00"}));
+}
+
 // The same song as the play test of the transport's loop: notes cross both ends of steps 2 to 5.
 // The exact times are the recording port's (play_song_to_end_test); the log shows the order.
 TEST_F(CommandLineTest, PlayLoopWritesItsPassesToTheMonitorLog) {

@@ -27,7 +27,6 @@ EditScope::EditScope(QWidget* window, QMenu* editMenu, const WindowControls& con
         scoped_[i] = {buttons[i], buttons[i]->toolTip()};
     }
 
-    editMenu->addSeparator();
     editTrackOnly_ = editMenu->addAction(QStringLiteral("Edit Track &Only"));
     editTrackOnly_->setObjectName(QStringLiteral("mEditTrackOnly"));
     editTrackOnly_->setCheckable(true);

@@ -19,11 +19,13 @@
 #include "shell/edit_scope.h"
 #include "shell/file_conveniences.h"
 #include "shell/launcher_menu.h"
+#include "shell/mixer_controller.h"
 #include "shell/play_conveniences.h"
 #include "shell/ruler_overlay.h"
 #include "shell/song_panel.h"
 #include "shell/twips.h"
 #include "shell/unsaved_songs.h"
+#include "shell/velocity_command.h"
 #include "shell/window_sizer.h"
 
 #include <QAction>
@@ -85,6 +87,10 @@ Form1::Form1(const Form1Options& options, QWidget* parent)
                                          controls_);
     audioExport_ =
         std::make_unique<AudioExportCommand>(this, document_, edit_, *play_, *commands_, dialogs_);
+    mixer_ = std::make_unique<MixerController>(
+        MixerController::Parts{this, document_, sender_, *play_, output_});
+    velocity_ = std::make_unique<VelocityCommand>(this, document_, edit_, dialogs_,
+                                                  [this] { board_->Redraw(); });
     ConnectControls();
     ConnectMenu();
     new EditScope(this, menu_->mEdit, controls_, edit_, options.configDir,
@@ -105,7 +111,8 @@ Form1::Form1(const Form1Options& options, QWidget* parent)
     document_.SetListener([this] { DocumentChanged(); });
     keyStorePath_ = options.keyStorePath;
     StartUp(options);
-    ConnectLaunchers(menu_->Launchers, Launcher::FromEnvironment(appDir_));
+    ConnectLaunchers(menu_->Launchers, Launcher::FromEnvironment(appDir_),
+                     {{QString::fromLatin1(MainMenu::AudioMixerFile), [this] { mixer_->Open(); }}});
     sizer_ = new WindowSizer(*this, *client_, *board_, [this] { GiveFocusToBoard(); });
 }
 
@@ -121,6 +128,9 @@ void Form1::StartUp(const Form1Options& options) {
                                                         : options.appDir + QLatin1Char('/');
     devices_ = std::make_unique<DeviceMenu>(output_, *menu_, dialogs_);
     devices_->DeviceClick(0);
+    for (QAction* device : menu_->Device) { // after the device menu has opened the output
+        connect(device, &QAction::triggered, this, [this] { mixer_->OutputChanged(); });
+    }
     sender_.MsgTrack = 0;
     sender_.Velocity = 127;
 
@@ -184,6 +194,7 @@ void Form1::ConnectMenu() {
         {m.mExit, [this] { mExitClick(); }},
         {m.mUndo, [this] { UndoOrRedo(&SongDocument::Undo); }},
         {m.mRedo, [this] { UndoOrRedo(&SongDocument::Redo); }},
+        {m.mSetVelocity, [this] { velocity_->Ask(); }},
         {m.mUseAlphaBlending, [this] { mUseAlphaBlendingClick(); }},
         {m.mSetTempo, [this] { panel_->AskTempo(); }},
         {m.mnuhlpabout, [this] { mnuhlpaboutClick(); }},
@@ -291,13 +302,14 @@ void Form1::LockControls(bool locked) {
     }
     const MainMenu& m = *menu_;
     for (QAction* item : {m.mNew, m.mOpen, m.mImportMidi, m.mSave, m.mSaveAs, m.mExporttoMidi,
-                          m.mExportAudio, m.mFlipNotes, m.mReverseNotes}) {
+                          m.mExportAudio, m.mFlipNotes, m.mReverseNotes, m.mSetVelocity}) {
         item->setEnabled(!locked);
     }
     UpdateMenus();
 }
 
 void Form1::PlayFinished() {
+    mixer_->PlayFinished();
     board_->Redraw();
 }
 
@@ -319,6 +331,7 @@ void Form1::mUseAlphaBlendingClick() {
 
 void Form1::DocumentChanged() {
     unsaved_->DocumentChanged();
+    mixer_->SongChanged();
     UpdateMenus();
     SetCaption();
     files_->SongCheckpoint();

@@ -31,11 +31,13 @@ class Dialogs;
 class DocumentCommands;
 class FileConveniences;
 class MidiOutput;
+class MixerController;
 class PlayConveniences;
 class RecentProjectsMenu;
 class SongPanel;
 class SongRecovery;
 class UnsavedSongs;
+class VelocityCommand;
 class WindowSizer;
 
 // What the window is started with. The output and the dialogs belong to the caller and outlive
@@ -135,6 +137,8 @@ private:
     QWidget* client_;
     WindowControls controls_;
     std::unique_ptr<SongPanel> panel_;
+    std::unique_ptr<MixerController> mixer_;
+    std::unique_ptr<VelocityCommand> velocity_;
     WindowSizer* sizer_ = nullptr; // a child of the window
 
     QString appDir_;

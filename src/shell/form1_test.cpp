@@ -65,7 +65,8 @@ TEST_F(Form1Test, MenusHoldEveryItemWithItsCaptionAndShortcut) {
         items << top->text() + QStringLiteral(" >");
         ListMenu(top->text(), top->menu(), items);
     }
-    // No companion program is installed here: their items are disabled.
+    // No companion program is installed here: their items are disabled, but for the Audio Mixer,
+    // which opens the built-in one.
     const QStringList expected = {
         "&File >",
         "&File/&New\tCtrl+N",
@@ -90,6 +91,7 @@ TEST_F(Form1Test, MenusHoldEveryItemWithItsCaptionAndShortcut) {
         "&Edit/&Undo\tCtrl+Z (disabled)",
         "&Edit/&Redo\tCtrl+Y (disabled)",
         "&Edit/-",
+        "&Edit/Set &Velocity...\tCtrl+Shift+V",
         "&Edit/Edit Track &Only\tCtrl+Shift+T [ ]",
         "&MIDI Device >",
         "&MIDI Device/MIDI Mapper [x]",
@@ -129,7 +131,7 @@ TEST_F(Form1Test, MenusHoldEveryItemWithItsCaptionAndShortcut) {
         "Extra/-",
         "Extra/&On-Screen Keyboard\tCtrl+K (disabled)",
         "&View >",
-        "&View/&Audio Mixer (disabled)",
+        "&View/&Audio Mixer", // the built-in mixer
         "&View/-",
         "&View/&Audio >",
         "&View/&Audio/&Spectrum Analyzer (disabled)",

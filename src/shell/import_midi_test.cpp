@@ -91,7 +91,7 @@ TEST_F(ImportMidiTest, TheImportedSongReplacesTheOneOnScreenUntitledUnsavedWitho
 }
 
 TEST_F(ImportMidiTest, TheReportIsShownWhenTheImportChangedSomething) {
-    // A note between two steps, struck softer than play strikes, and a controller.
+    // A note between two steps, struck softer than 127, after a volume that the track keeps.
     const QString path = WriteMidi(
         QStringLiteral("foreign.mid"),
         MidiFileOf(0, 96,
@@ -102,8 +102,10 @@ TEST_F(ImportMidiTest, TheReportIsShownWhenTheImportChangedSomething) {
     EXPECT_EQ(test.dialogs.messages,
               QStringList{QStringLiteral("Imported 1 of 1 note on 1 track at 120 BPM.\n"
                                          "Moved to the step grid: 1 note.\n"
-                                         "Not kept: velocities, 1 controller event.")});
+                                         "Kept as track volume and pan: 1 controller event.")});
     EXPECT_EQ(window.CurrentSong().NoteGrid[0][0], StartCell(67));
+    EXPECT_EQ(window.CurrentSong().VelGrid[0][0], 90);
+    EXPECT_EQ(window.CurrentSong().Mix[0].Volume, 90);
     EXPECT_TRUE(window.Document().Unsaved());
 }
 

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace tolvane {
@@ -124,6 +125,37 @@ TEST_F(LauncherMenuTest, ACompanionInstalledLaterIsAvailableOnceItsMenuOpens) {
     ASSERT_TRUE(QFile::remove(companion.Path()));
     OpenAndClose(score.menu);
     EXPECT_FALSE(score.action->isEnabled());
+}
+
+// View > Audio Mixer has a built-in stand-in: it opens while the companion is missing, and the
+// companion is launched instead once it is found.
+TEST_F(LauncherMenuTest, AnItemWithABuiltInStandInOpensItOnlyWhileItsCompanionIsMissing) {
+    QMenuBar otherBar;
+    MainMenu other(&otherBar);
+    int opened = 0;
+    ConnectLaunchers(other.Launchers, Launcher(temp.filePath("program"), temp.filePath("bin")),
+                     {{QStringLiteral("Tolvane Mixdesk.exe"), [&opened] { ++opened; }}});
+    const auto find = [&other](const char* fileName) {
+        return *std::find_if(
+            other.Launchers.begin(), other.Launchers.end(),
+            [fileName](const LauncherItem& item) { return item.fileName == fileName; });
+    };
+    const LauncherItem mixer = find("Tolvane Mixdesk.exe");
+    OpenAndClose(mixer.menu);
+    EXPECT_TRUE(mixer.action->isEnabled());
+    EXPECT_EQ(mixer.action->toolTip(),
+              QStringLiteral("Opens the built-in window: no \"Tolvane Mixdesk.exe\" or \"Tolvane "
+                             "Mixdesk\" in the program's folder or on PATH"));
+    mixer.action->trigger();
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(find("Tolvane Pulse.exe").action->isEnabled()) << "the others have none";
+
+    const RecordingScript companion = Install(mixer.fileName);
+    OpenAndClose(mixer.menu);
+    EXPECT_FALSE(mixer.action->toolTip().startsWith(QStringLiteral("Opens")));
+    mixer.action->trigger();
+    EXPECT_EQ(companion.WaitForRuns(1), QStringList({"0"}));
+    EXPECT_EQ(opened, 1);
 }
 
 TEST_F(LauncherMenuTest, MissingCompanionsShowNothing) {

@@ -58,6 +58,9 @@ void MainMenu::BuildFileAndEditMenus(QMenuBar* bar) {
     mRedo = mEdit->addAction(QStringLiteral("&Redo"));
     mRedo->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    mEdit->addSeparator();
+    mSetVelocity = mEdit->addAction(QStringLiteral("Set &Velocity..."));
+    mSetVelocity->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
 }
 
 void MainMenu::ShowUnsavedSongs(const QList<QPair<QString, QString>>& songs, bool enabled,
@@ -118,7 +121,7 @@ void MainMenu::BuildExtraMenu(QMenuBar* bar) {
 
 void MainMenu::BuildViewWindowAndHelpMenus(QMenuBar* bar) {
     mvw = bar->addMenu(QStringLiteral("&View"));
-    AddLauncher(mvw, QStringLiteral("&Audio Mixer"), QStringLiteral("Tolvane Mixdesk.exe"));
+    AddLauncher(mvw, QStringLiteral("&Audio Mixer"), QString::fromLatin1(AudioMixerFile));
     mvw->addSeparator();
     mg = mvw->addMenu(QStringLiteral("&Audio"));
     AddLauncher(mg, QStringLiteral("&Spectrum Analyzer"), QStringLiteral("Tolvane Nadir.exe"));

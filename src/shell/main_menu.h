@@ -42,6 +42,7 @@ public:
     QMenu* mEdit;
     QAction* mUndo;
     QAction* mRedo;
+    QAction* mSetVelocity; // "Set &Velocity...": of the edit track's selected notes
 
     QMenu* midi_devices;
     QList<QAction*> Device; // item 0 "MIDI Mapper", item k + 1 the system's output k
@@ -70,6 +71,8 @@ public:
     QAction* mnuhlpabout;
 
     std::vector<LauncherItem> Launchers; // in menu order
+    // The companion of View > Audio Mixer, whose item opens the built-in mixer when it is missing.
+    static constexpr const char* AudioMixerFile = "Tolvane Mixdesk.exe";
 
     // Rebuilds the MIDI Device items: "MIDI Mapper", then one item per output name.
     void FillDevices(const QList<QString>& outputNames);

@@ -47,8 +47,9 @@ std::optional<LoopRange> PlayConveniences::LoopRangeNow() const {
     }
     const bool complete = edit_.HasSelection() && edit_.SelEnd >= 0;
     const StepRange selection = edit_.SelectionRange();
-    return LoopPlayRange(complete ? selection.First : -1, complete ? selection.Last : -1,
-                         edit_.InsertPos, FindSongEnd(document_.Current(), edit_.Hidden));
+    return LoopPlayRange(
+        complete ? selection.First : -1, complete ? selection.Last : -1, edit_.InsertPos,
+        FindSongEnd(document_.Current(), SilencedTracks(document_.Current().Mix, edit_.Hidden)));
 }
 
 } // namespace tolvane

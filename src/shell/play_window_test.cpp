@@ -68,6 +68,7 @@ std::vector<QString> LockedByPlay() {
         "TransposeBut_0 disabled",
         "TransposeBut_1 disabled",
         "TransposeFrame disabled",
+        "menu &Edit/Set &Velocity... disabled",
         "menu &Export/&Audio File... disabled",
         "menu &Export/&MIDI File... disabled",
         "menu &File/&Import MIDI File... disabled",

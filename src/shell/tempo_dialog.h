@@ -1,33 +1,21 @@
 #pragma once
 
-#include <QDialog>
+#include "shell/number_dialog.h"
 
 #include <functional>
-
-class QLabel;
-class QLineEdit;
 
 namespace tolvane {
 
 // The small box of Tools > Set Tempo... and of a double-click on the tempo number: a number field
-// in the tempo bar's range. Enter applies the number typed, Escape leaves the tempo as it is; a
-// number outside the range is refused with a word and the box stays. The box holds the window's
-// input while it is open, not its play.
-class TempoDialog : public QDialog {
+// in the tempo bar's range.
+class TempoDialog : public NumberDialog {
     Q_OBJECT
 public:
     explicit TempoDialog(QWidget* window);
 
-    // Opens the box with `tempo` in the field, selected so that typing replaces it; `apply` gets
-    // the tempo entered when the box is accepted.
+    // Opens the box with `tempo` in the field; `apply` gets the tempo entered when the box is
+    // accepted.
     void Ask(int tempo, std::function<void(int tempo)> apply);
-
-    void accept() override;
-
-private:
-    QLabel* prompt_;
-    QLineEdit* field_;
-    std::function<void(int)> apply_;
 };
 
 } // namespace tolvane

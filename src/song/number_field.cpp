@@ -44,4 +44,27 @@ std::optional<std::int16_t> ReadNumberField(std::string_view field) {
     return static_cast<std::int16_t>(value);
 }
 
+bool IsNumberForm(std::string_view field) {
+    const std::size_t first = field.find_first_not_of(" \t");
+    if (first == std::string_view::npos) {
+        return true;
+    }
+    field = field.substr(first, field.find_last_not_of(" \t") - first + 1);
+    if (field.front() == '+' || field.front() == '-') {
+        field.remove_prefix(1);
+    }
+    bool digit = false;
+    bool point = false;
+    for (const char c : field) {
+        if (c >= '0' && c <= '9') {
+            digit = true;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    return digit;
+}
+
 } // namespace tolvane

@@ -13,4 +13,8 @@ namespace tolvane {
 // a 16-bit signed integer.
 std::optional<std::int16_t> ReadNumberField(std::string_view field);
 
+// Whether a field holds a number as the program writes and reads them: spaces or tabs around it,
+// one sign, digits with at most one decimal point; or nothing at all (read as 0).
+bool IsNumberForm(std::string_view field);
+
 } // namespace tolvane

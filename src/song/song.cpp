@@ -9,6 +9,9 @@ void Song::ClearGrid() {
     for (auto& track : InstGrid) {
         track.fill(0);
     }
+    for (auto& track : VelGrid) {
+        track.fill(DefaultVelocity);
+    }
 }
 
 int FindSongEnd(const Song& song, const TrackSet& hidden) {

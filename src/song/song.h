@@ -1,32 +1,44 @@
 #pragma once
 
 #include "song/cell.h"
+#include "song/track_mix.h"
 
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace tolvane {
 
 using Grid = std::array<std::array<Cell, StepCount>, TrackCount>;
 using TrackSet = std::bitset<TrackCount>;
+using VelocityGrid = std::array<std::array<std::uint8_t, StepCount>, TrackCount>;
 
 inline constexpr int MinTempo = 20;
 inline constexpr int MaxTempo = 300;
 inline constexpr int DefaultTempo = 120;
 
-// The song: which note each track holds at each step, the instrument each note cell was drawn
-// with, each track's current instrument and the tempo in beats per minute. Grids are indexed track
-// first: NoteGrid[t][s].
+// The song: which note each track holds at each step, the instrument and the velocity each note
+// cell was drawn with, each track's current instrument, the tempo in beats per minute and the
+// mix. Grids are indexed track first: NoteGrid[t][s].
+//
+// A note strikes with the velocity of its start cell. Its continuations carry the same value, as
+// they carry its instrument, so that a tail cut off by an edit keeps the velocity of its note.
 struct Song {
     Grid NoteGrid;
-    Grid InstGrid; // at every cell of a note: its instrument; 0 at empty cells
+    Grid InstGrid;        // at every cell of a note: its instrument; 0 at empty cells
+    VelocityGrid VelGrid; // at every cell of a note: its velocity; DefaultVelocity at empty cells
     std::array<std::int16_t, TrackCount> TrackInst{};
     std::int16_t Tempo = DefaultTempo;
+    SongMix Mix{};
+    // Extension lines of the project file that this version does not know (a newer version's
+    // settings), as read, without their line ends; written back on save.
+    std::vector<std::string> KeptLines;
 
     Song() { ClearGrid(); }
 
-    // Empties both grids; the track instruments and the tempo stay.
+    // Empties the grids; the track instruments, the tempo and the mix stay.
     void ClearGrid();
 
     bool operator==(const Song&) const = default;
