@@ -116,23 +116,20 @@ TEST(ImportCommandTest, TheCorpusOfTheImportsRules) {
     const Case cases[] = {
         {"stray-system-bytes.mid", 1,
          "Imported 8 of 8 notes on 1 track at 120 BPM.\n"
-         "Skipped: 9 stray system bytes.\n"
-         "Not kept: velocities.\n"},
+         "Skipped: 9 stray system bytes.\n"},
         {"real-time-byte-in-running-status.mid", 1,
          "Imported 2 of 2 notes on 1 track at 120 BPM.\n"
-         "Skipped: 2 stray system bytes.\n"
-         "Not kept: velocities.\n"},
+         "Skipped: 2 stray system bytes.\n"},
         {"clipped-values-above-127.mid", 1,
          "Imported 7 of 7 notes on 1 track at 120 BPM.\n"
+         "Kept as track volume and pan: 2 controller events.\n"
          "Clipped: 1 note value, 2 controller values, 1 pitch bend value above 127.\n"
-         "Not kept: velocities, 2 controller events, 1 pitch bend.\n"},
+         "Not kept: 1 pitch bend.\n"},
         {"credit-chunks-before-and-between-parts.mid", 1,
          "Imported 96 of 96 notes on 3 tracks at 100 BPM.\n"
-         "Moved to the step grid: 32 notes.\n"
-         "Not kept: velocities.\n"},
+         "Moved to the step grid: 32 notes.\n"},
         {"ten-parts.mid", 1,
          "Imported 40 of 40 notes on 8 tracks at 120 BPM.\n"
-         "Not kept: velocities.\n"
          "By part:\n"
          "Part 9 (no track of its own): 4 of 4 notes, on track 2.\n"
          "Part 10 (no track of its own): 4 of 4 notes, on track 1.\n"},
@@ -140,14 +137,12 @@ TEST(ImportCommandTest, TheCorpusOfTheImportsRules) {
          "Imported 334 of 480 notes on 2 tracks at 111 BPM.\n"
          "Cut at 2:15, the end of the board: 2 notes.\n"
          "Left out: 146 notes after 2:15, the end of the board.\n"
-         "Not kept: velocities.\n"
          "By part:\n"
          "Melody (track 1): 250 of 360 notes; 110 came after 2:15.\n"
          "Bass (track 2): 84 of 120 notes; 36 came after 2:15.\n"},
         {"long-song-in-3-4.mid", 50,
          "Imported 284 of 480 notes on 2 tracks at 111 BPM from bar 50.\n"
          "Left out: 196 notes before bar 50.\n"
-         "Not kept: velocities.\n"
          "By part:\n"
          "Melody (track 1): 213 of 360 notes; 147 came before bar 50.\n"
          "Bass (track 2): 71 of 120 notes; 49 came before bar 50.\n"},

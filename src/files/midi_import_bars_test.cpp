@@ -108,7 +108,6 @@ TEST(MidiImportBarsTest, FromALaterBarTheProgramsAndTheTempoInForceThere) {
     EXPECT_EQ(result.report.TempoChanges, 0);
     EXPECT_EQ(ReportText(result.report), "Imported 1 of 3 notes on 1 track at 100 BPM from bar 3.\n"
                                          "Left out: 2 notes before bar 3.\n"
-                                         "Not kept: velocities.\n"
                                          "By part:\n"
                                          "Lead (track 1): 1 of 2 notes; 1 came before bar 3.\n"
                                          "Channel 2 (track 2): 0 of 1 note; 1 came before bar 3.");

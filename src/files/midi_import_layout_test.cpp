@@ -157,7 +157,6 @@ TEST(MidiImportLayoutTest, ALeftoverTakesTheBestFittingFreeTrackNoPartOwnsFirst)
     EXPECT_EQ(ReportText(result.report),
               "Imported 14 of 15 notes on 8 tracks at 120 BPM.\n"
               "Dropped: 1 note for lack of a free track.\n"
-              "Not kept: velocities.\n"
               "By part:\n"
               "Channel 1 (track 1): 13 of 14 notes, 11 of them on tracks 2, 3, 4, 5, 6, 7 and "
               "8; 1 had no free track.");

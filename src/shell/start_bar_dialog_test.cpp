@@ -80,7 +80,6 @@ TEST_F(StartBarTest, EnterImportsFromTheBarTyped) {
     EXPECT_EQ(test.dialogs.messages.front(),
               QStringLiteral("Imported 10 of 80 notes on 1 track at 96 BPM from bar 71.\n"
                              "Left out: 70 notes before bar 71.\n"
-                             "Not kept: velocities.\n"
                              "By part:\n"
                              "Channel 1 (track 1): 10 of 80 notes; 70 came before bar 71."));
 }
