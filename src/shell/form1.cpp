@@ -93,13 +93,7 @@ Form1::Form1(const Form1Options& options, QWidget* parent)
                                                   [this] { board_->Redraw(); });
     ConnectControls();
     ConnectMenu();
-    new EditScope(this, menu_->mEdit, controls_, edit_, options.configDir,
-                  [this](int index, int semitones) {
-                      ChangeSong("Transpose", [this, index, semitones](Song& song) {
-                          Transpose(song, edit_, index, semitones);
-                      });
-                  });
-    ConnectZoom(*menu_, *board_, options.configDir);
+    ConnectRemembered(options.configDir);
     playAids_ =
         std::make_unique<PlayConveniences>(*this, document_, edit_, *play_, *menu_, controls_);
     files_ = std::make_unique<FileConveniences>(*this, *menu_, document_, *commands_, *play_,
@@ -206,6 +200,17 @@ void Form1::ConnectMenu() {
     for (const auto& [action, handler] : items) {
         connect(action, &QAction::triggered, this, handler);
     }
+}
+
+// The reach of the column commands, Transpose's octave and the zoom, remembered in `configDir`.
+void Form1::ConnectRemembered(const QString& configDir) {
+    new EditScope(this, menu_->mEdit, controls_, edit_, configDir,
+                  [this](int index, int semitones) {
+                      ChangeSong("Transpose", [this, index, semitones](Song& song) {
+                          Transpose(song, edit_, index, semitones);
+                      });
+                  });
+    ConnectZoom(*menu_, *board_, configDir);
 }
 
 void Form1::GiveFocusToBoard() {

@@ -86,6 +86,7 @@ protected:
 private:
     void ConnectControls();
     void ConnectMenu();
+    void ConnectRemembered(const QString& configDir);
     void StartUp(const Form1Options& options);
 
     // Handlers, named after the control and its event.
