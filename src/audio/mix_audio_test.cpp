@@ -7,6 +7,7 @@
 #include "files/midi_export.h"
 #include "files/midi_import.h"
 #include "midi/synth_settings.h"
+#include "test_support/command_output.h"
 #include "test_support/midi_bytes.h"
 #include "test_support/scratch_folder.h"
 
@@ -44,19 +45,7 @@ Bytes ForeignFile() {
     return MidiFileOf(0, Division, {track.End()});
 }
 
-std::string Output(const std::string& command) {
-    std::string text;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return text;
-    }
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-        text.append(buffer, got);
-    }
-    ::pclose(pipe);
-    return text;
-}
+using testing_commands::Output;
 
 // The note-ons and controllers midicsv reads in a file: "Note_on_c 0 60 40", "Control_c 0 7 90".
 std::vector<std::string> NoteOnsAndControllers(const std::string& path) {

@@ -175,31 +175,7 @@ TEST(AtomicFileTest, TargetsThatCannotBeWrittenGiveTheSystemReason) {
     EXPECT_EQ(folder.Names().size(), 2u);
 }
 
-// Runs `body` in a child process, so that what it changes (limits, the user) cannot touch the
-// test run, and returns the text it reports.
-std::string InChild(const std::function<std::string()>& body) {
-    int ends[2];
-    if (::pipe(ends) != 0) {
-        return "no pipe";
-    }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(ends[0]);
-        const std::string report = body();
-        [[maybe_unused]] const ssize_t written = ::write(ends[1], report.data(), report.size());
-        ::_exit(0);
-    }
-    ::close(ends[1]);
-    std::string report;
-    char buffer[256];
-    for (ssize_t got; (got = ::read(ends[0], buffer, sizeof buffer)) > 0;) {
-        report.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(ends[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return report;
-}
+using hostile::InChild;
 
 std::string Report(const WriteResult& result) {
     return result ? "ok" : "failed: " + result.Error;

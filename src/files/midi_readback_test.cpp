@@ -3,6 +3,7 @@
 // at the right ticks.
 #include "files/midi_export.h"
 
+#include "test_support/command_output.h"
 #include "test_support/note_fixtures.h"
 #include "test_support/scratch_folder.h"
 
@@ -32,19 +33,7 @@ std::ostream& operator<<(std::ostream& out, const Event& e) {
                << " #" << e.number;
 }
 
-std::string Output(const std::string& command) {
-    std::string text;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return text;
-    }
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-        text.append(buffer, got);
-    }
-    ::pclose(pipe);
-    return text;
-}
+using testing_commands::Output;
 
 // Several melodic tracks, a percussion track, switches from a program to a percussion sound and
 // back on one track, and a hidden track whose long note must not lengthen the song.
