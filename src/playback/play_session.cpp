@@ -1,6 +1,7 @@
 #include "playback/play_session.h"
 
 #include <cstddef>
+#include <memory>
 #include <utility>
 
 namespace tolvane {
@@ -39,6 +40,12 @@ bool PlaySession::Start(const Song& song, const TrackSet& hidden, int startStep)
 void PlaySession::Stop() {
     playing_ = false;
     transport_->Stop();
+}
+
+void PlaySession::SongChanged(const Song& song, const TrackSet& hidden) {
+    if (inProgress_ && followChanges_) {
+        transport_->SetSong(std::make_shared<const Song>(song), hidden);
+    }
 }
 
 void PlaySession::OnStopped(StopCause cause) {

@@ -55,6 +55,14 @@ public:
     // The mix the last play applied last; meaningful once it has finished.
     SongMix PlayedMix() const { return transport_->PlayedMix(); }
 
+    // Whether play follows the changes of the song made during play (SongChanged); off, play keeps
+    // the song it started with.
+    void FollowChanges(bool follow) { followChanges_ = follow; }
+    bool FollowsChanges() const { return followChanges_; }
+    // The song or the hidden set changed: while play is in progress and follows the changes, the
+    // play thread takes a copy of both before the next step (Transport::SetSong).
+    void SongChanged(const Song& song, const TrackSet& hidden);
+
     // The range play repeats, or none; for the next Start, or at once during play.
     void SetLoop(std::optional<LoopRange> loop) { transport_->SetLoop(loop); }
 
@@ -74,6 +82,7 @@ private:
     bool playing_ = false;
     bool inProgress_ = false;
     bool shutDown_ = false;
+    bool followChanges_ = false;
     std::array<unsigned, TrackCount> setUpsAtStart_{};
 };
 

@@ -13,7 +13,8 @@ namespace tolvane {
 // tests drive it directly.
 //
 // The song and the hidden set are read at every step, not copied: the caller keeps both alive and
-// unchanged from Start until SendEndOfPlay. The sender is used from the calling thread only.
+// unchanged from Start until SendEndOfPlay, or until SetSong gives others. The sender is used from
+// the calling thread only.
 //
 // The mix starts as the song's and may change during play (SetMix). A track left out by it (muted,
 // or not soloed while another is) plays like a hidden one, except that it ends what it sounds at
@@ -34,6 +35,14 @@ public:
     // next step sent.
     void SetMix(const SongMix& mix);
     const SongMix& Mix() const { return mix_; }
+
+    // The song changed during play: `song` is read from the next step sent on (the caller keeps it
+    // alive and unchanged as above) and `hidden` is copied. A visible track whose cell at the step
+    // sent last differs in the new song ends what it sounds now, and a note the new song holds
+    // there sounds from the next step (its continuation strikes there); a track sounding what the
+    // new song still holds goes on untouched, and a track newly hidden ends what it sounds. The mix
+    // stays; SongEnd is found afresh.
+    void SetSong(const Song& song, const TrackSet& hidden);
 
     // Sends step PlayStep for the visible tracks, in track order: for each track its instrument
     // set-up, the note-off of its previous note, its note-on with the note's velocity, as far as
@@ -60,8 +69,12 @@ private:
     void Begin(int startStep);
     void Send(int track, const StepEvents& events, int velocity = DefaultVelocity);
 
-    const Song& song_;
-    const TrackSet& hidden_;
+    const Song* song_;
+    const TrackSet* hidden_;
+    TrackSet handedHidden_; // the hidden set SetSong gave
+    // The tracks whose sound a change of the song cut: a continuation at their next step strikes.
+    TrackSet resume_;
+    int lastSent_ = -1; // the step sent last since Start or Restart, -1 before
     ChannelSender& sender_;
     SongMix mix_;
     TrackSet silenced_; // hidden, or left out by the mix

@@ -63,7 +63,7 @@ void TuneThreadForTiming(const TransportOptions& options) {
 } // namespace
 
 struct Transport::Session {
-    Song song;
+    std::shared_ptr<const Song> song;
     TrackSet hidden;
     int startStep = 0;
     DrumStates drum{};
@@ -92,9 +92,10 @@ bool Transport::Play(const Song& song, const TrackSet& hidden, int startStep,
     // A mix handed over too late for the last play is no part of this one, which starts from
     // the song's.
     mixHandOver_.Take();
+    songHandOver_.Take();
 
     auto session = std::make_unique<Session>();
-    session->song = song;
+    session->song = std::make_shared<const Song>(song);
     session->hidden = hidden;
     session->startStep = startStep;
     session->drum = drum;
@@ -125,6 +126,22 @@ void Transport::SetMix(const SongMix& mix) {
         mixHandOver_.Publish(mix);
     }
     wake_.notify_all();
+}
+
+void Transport::SetSong(std::shared_ptr<const Song> song, const TrackSet& hidden) {
+    {
+        std::lock_guard lock(mutex_); // as SetMix
+        songHandOver_.Publish({std::move(song), hidden});
+    }
+    wake_.notify_all();
+}
+
+void Transport::TakeSong(StepSequencer& sequencer, ChannelSender& sender) {
+    if (std::optional<SongChange> change = songHandOver_.Take()) {
+        sender.Due = clock_.Now();
+        sequencer.SetSong(*change->Notes, change->Hidden);
+        playing_ = std::move(change->Notes);
+    }
 }
 
 SongMix Transport::PlayedMix() const {
@@ -168,9 +185,10 @@ Transport::WaitForStep(const StepGrid& grid, StepSequencer& sequencer, ChannelSe
         if (shutdown_.load()) {
             return std::nullopt;
         }
-        if (mixHandOver_.Pending()) {
+        if (mixHandOver_.Pending() || songHandOver_.Pending()) {
             lock.unlock();
             TakeMix(sequencer, sender);
+            TakeSong(sequencer, sender);
             lock.lock();
             continue;
         }
@@ -191,7 +209,8 @@ void Transport::Run(const Session& session) {
     // sender may be used on the window's thread at the same time.
     ChannelSender sender(sink_);
     sender.Drum = session.drum;
-    StepSequencer sequencer(session.song, session.hidden, sender);
+    playing_ = session.song;
+    StepSequencer sequencer(*playing_, session.hidden, sender);
     sequencer.Start(session.startStep);
     StepGrid grid(session.start);
 
@@ -202,6 +221,7 @@ void Transport::Run(const Session& session) {
         std::lock_guard lock(playedMutex_);
         playedMix_ = sequencer.Mix();
     }
+    playing_.reset();
     if (cut) {
         return; // Shutdown sets Idle once this thread has been joined.
     }

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -93,7 +94,10 @@ struct TransportOptions {
 // the song and the hidden set, so the window may change them at any time; the percussion state is
 // handed over at Play and back with Finished. Changes of the song that play follows (the mix) are
 // handed to the play thread without a lock (SetMix): it takes the newest in its wait, sends the
-// volume and pan that changed at once, and leaves out the tracks muted from the next step on.
+// volume and pan that changed at once, and leaves out the tracks muted from the next step on. A
+// whole new song and hidden set (SetSong) are handed over the same way, as one shared snapshot:
+// the play thread takes the newest in its wait, ends at once the notes the change cut and plays
+// the new song from the next step sent (StepSequencer::SetSong).
 //
 // With a loop range, the step after the range's last one is the range's first again, due one step
 // time later like any other step: at that moment every sounding note is ended and the range starts
@@ -126,6 +130,14 @@ public:
     // The mix play applied last: that of the song at Play and the changes taken since. Meaningful
     // once play has finished.
     SongMix PlayedMix() const;
+
+    // The song and the hidden set from now on, while play is under way or finishing: the notes,
+    // instruments and velocities are read from the next step sent, and what the change ends ends
+    // now; its mix and tempo are left to SetMix and SetTempo. The snapshot must not change any
+    // more; play lets go of it at the next hand-over or at the end of play (on the play thread,
+    // which then frees it when it held the last reference). A song handed over too late for the
+    // play is left out.
+    void SetSong(std::shared_ptr<const Song> song, const TrackSet& hidden);
 
     // Sets the range that play repeats, or none; for the next play, or during play from the step
     // under way on. A range outside the grid or with From after To counts as none.
@@ -172,8 +184,9 @@ private:
     // handed over; nothing when Shutdown cut the wait short.
     std::optional<DueStep> WaitForStep(const StepGrid& grid, StepSequencer& sequencer,
                                        ChannelSender& sender);
-    // Applies the mix handed over, if any, at once.
+    // Applies the mix and the song handed over, if any, at once.
     void TakeMix(StepSequencer& sequencer, ChannelSender& sender);
+    void TakeSong(StepSequencer& sequencer, ChannelSender& sender);
     // Play ends after the step sent, as at the song's end: the transport is Finishing.
     StopCause EndBySongEnd();
     bool OnPlayThread() const { return std::this_thread::get_id() == playThreadId_.load(); }
@@ -199,6 +212,12 @@ private:
     std::optional<LoopRange> loop_;
 
     HandOver<SongMix> mixHandOver_; // from the window's thread to the play thread
+    struct SongChange {
+        std::shared_ptr<const Song> Notes;
+        TrackSet Hidden;
+    };
+    HandOver<SongChange> songHandOver_;   // the same way
+    std::shared_ptr<const Song> playing_; // the play thread's: the song its sequencer reads
     mutable std::mutex playedMutex_;
     SongMix playedMix_{};
 

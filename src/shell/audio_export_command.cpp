@@ -22,7 +22,7 @@ AudioExportCommand::~AudioExportCommand() = default;
 
 // The render goes on beside the window; a second one waits until it has ended.
 void AudioExportCommand::ExportAudioClick() {
-    if (play_.Playing() || (job_ && job_->Running())) {
+    if ((play_.Playing() && !play_.FollowsChanges()) || (job_ && job_->Running())) {
         return;
     }
     const std::optional<AudioTarget> target = commands_.AskAudioExportTarget();

@@ -17,6 +17,7 @@
 #include "shell/dialogs.h"
 #include "shell/document_commands.h"
 #include "shell/edit_scope.h"
+#include "shell/edit_while_playing.h"
 #include "shell/file_conveniences.h"
 #include "shell/launcher_menu.h"
 #include "shell/mixer_controller.h"
@@ -71,7 +72,7 @@ Form1::Form1(const Form1Options& options, QWidget* parent)
                             },
                             [this] { PlayFinished(); }});
     board_ = std::make_unique<BoardController>(document_, edit_, sender_,
-                                               [this] { return play_->InProgress(); });
+                                               [this] { return playEdits_->BoardHeld(); });
     commands_ = std::make_unique<DocumentCommands>(
         document_, dialogs_,
         DocumentCommands::Window{[this] { ShowReplacedSong(); }, [this] { UpdateMenus(); }});
@@ -211,6 +212,7 @@ void Form1::ConnectRemembered(const QString& configDir) {
                       });
                   });
     ConnectZoom(*menu_, *board_, configDir);
+    playEdits_ = new EditWhilePlaying(this, *menu_, controls_, *play_, configDir);
 }
 
 void Form1::GiveFocusToBoard() {
@@ -254,7 +256,7 @@ void Form1::ChangeSong(std::string_view label, const std::function<void(Song&)>&
 
 void Form1::UndoOrRedo(bool (SongDocument::*step)()) {
     // Not during play or a gesture: the board and the history belong to them.
-    if (play_->Playing() || board_->GestureUnderWay()) {
+    if (playEdits_->EditsLocked() || board_->GestureUnderWay()) {
         return;
     }
     if ((document_.*step)()) {
@@ -302,14 +304,7 @@ void Form1::PlayAndStopClick(int index) {
 }
 
 void Form1::LockControls(bool locked) {
-    for (QWidget* control : controls_.LockedDuringPlay()) {
-        control->setEnabled(!locked);
-    }
-    const MainMenu& m = *menu_;
-    for (QAction* item : {m.mNew, m.mOpen, m.mImportMidi, m.mSave, m.mSaveAs, m.mExporttoMidi,
-                          m.mExportAudio, m.mFlipNotes, m.mReverseNotes, m.mSetVelocity}) {
-        item->setEnabled(!locked);
-    }
+    playEdits_->Lock(locked);
     UpdateMenus();
 }
 
@@ -337,6 +332,7 @@ void Form1::mUseAlphaBlendingClick() {
 void Form1::DocumentChanged() {
     unsaved_->DocumentChanged();
     mixer_->SongChanged();
+    play_->SongChanged(document_.Current(), edit_.Hidden);
     UpdateMenus();
     SetCaption();
     files_->SongCheckpoint();
@@ -356,10 +352,10 @@ void Form1::UpdateMenus() {
                                          : QStringLiteral("&Undo ") + undo);
     menu_->mRedo->setText(redo.isEmpty() ? QStringLiteral("&Redo")
                                          : QStringLiteral("&Redo ") + redo);
-    const bool locked = play_->Playing();
+    const bool locked = playEdits_->EditsLocked();
     menu_->mUndo->setEnabled(!locked && history.CanUndo());
     menu_->mRedo->setEnabled(!locked && history.CanRedo());
-    unsaved_->ShowInMenu(!locked);
+    unsaved_->ShowInMenu(!play_->Playing());
 }
 
 void Form1::mNewClick() {

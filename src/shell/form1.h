@@ -29,6 +29,7 @@ class BoardWidget;
 class DeviceMenu;
 class Dialogs;
 class DocumentCommands;
+class EditWhilePlaying;
 class FileConveniences;
 class MidiOutput;
 class MixerController;
@@ -140,7 +141,8 @@ private:
     std::unique_ptr<SongPanel> panel_;
     std::unique_ptr<MixerController> mixer_;
     std::unique_ptr<VelocityCommand> velocity_;
-    WindowSizer* sizer_ = nullptr; // a child of the window
+    WindowSizer* sizer_ = nullptr;          // a child of the window
+    EditWhilePlaying* playEdits_ = nullptr; // a child of the window
 
     QString appDir_;
     QString keyStorePath_;

@@ -134,6 +134,7 @@ void SongPanel::TrackHideClick(int index) {
     edit_.SetHidden(index, controls_.TrackHide[index]->isChecked());
     controls_.TrackHide[index]->setChecked(edit_.IsHidden(index));
     controls_.TrackSel[index]->setEnabled(edit_.CanSelectTrack(index));
+    play_.SongChanged(document_.Current(), edit_.Hidden);
     board_.Redraw();
 }
 
