@@ -12,6 +12,7 @@ PlaySession::PlaySession(ShortMessageSink& sink, PlayClock& clock, ChannelSender
     TransportCallbacks callbacks{
         [this](int playStep) {
             post_([this, playStep] {
+                NoticeWindowSetUps();
                 if (!shutDown_ && events_.StepSent) {
                     events_.StepSent(playStep);
                 }
@@ -33,6 +34,7 @@ bool PlaySession::Start(const Song& song, const TrackSet& hidden, int startStep)
     inProgress_ = true;
     playing_ = true;
     setUpsAtStart_ = windowSender_.SetUps;
+    setUpsSeen_ = windowSender_.SetUps;
     transport_->Play(song, hidden, startStep, windowSender_.Drum);
     return true;
 }
@@ -43,8 +45,23 @@ void PlaySession::Stop() {
 }
 
 void PlaySession::SongChanged(const Song& song, const TrackSet& hidden) {
+    NoticeWindowSetUps();
     if (inProgress_ && followChanges_) {
         transport_->SetSong(std::make_shared<const Song>(song), hidden);
+    }
+}
+
+void PlaySession::NoticeWindowSetUps() {
+    if (!inProgress_) {
+        return;
+    }
+    TrackSet setUp;
+    for (std::size_t track = 0; track < setUpsSeen_.size(); ++track) {
+        setUp.set(track, windowSender_.SetUps[track] != setUpsSeen_[track]);
+    }
+    setUpsSeen_ = windowSender_.SetUps;
+    if (setUp.any()) {
+        transport_->SetUpElsewhere(setUp);
     }
 }
 

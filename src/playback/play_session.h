@@ -61,6 +61,10 @@ public:
     bool FollowsChanges() const { return followChanges_; }
     // The song or the hidden set changed: while play is in progress and follows the changes, the
     // play thread takes a copy of both before the next step (Transport::SetSong).
+    //
+    // The window's own instrument set-ups during play (an instrument chosen, a track selected, an
+    // undo) change the program of a channel play uses: play learns of them here and after each
+    // step, and sets up the track's instrument again before its next note.
     void SongChanged(const Song& song, const TrackSet& hidden);
 
     // The range play repeats, or none; for the next Start, or at once during play.
@@ -72,6 +76,7 @@ public:
     const Transport& Player() const { return *transport_; }
 
 private:
+    void NoticeWindowSetUps();
     void OnStopped(StopCause cause);
     void OnFinished(const DrumStates& drum);
 
@@ -84,6 +89,7 @@ private:
     bool shutDown_ = false;
     bool followChanges_ = false;
     std::array<unsigned, TrackCount> setUpsAtStart_{};
+    std::array<unsigned, TrackCount> setUpsSeen_{}; // the window's set-ups play knows of
 };
 
 } // namespace tolvane

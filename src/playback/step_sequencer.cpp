@@ -32,6 +32,7 @@ void StepSequencer::Begin(int startStep) {
         sender_.SendMixChange(t, TrackMix{}, mix_[t]);
     }
     resume_.reset();
+    setUpAgain_.reset(); // every track sets up its first note anyway
     lastSent_ = -1;
     songEnd_ = FindSongEnd(*song_, silenced_);
     playStep_ = std::clamp(startStep, 0, LastGridStep);
@@ -83,7 +84,12 @@ int StepSequencer::SendStep() {
         resume_.reset(static_cast<std::size_t>(t));
         const int instrument = inGrid ? song_->InstGrid[t][step] : 0;
         const int velocity = inGrid ? song_->VelGrid[t][step] : DefaultVelocity;
-        Send(t, tracks_[t].Step(cell, instrument), velocity);
+        StepEvents events = tracks_[t].Step(cell, instrument);
+        if (events.NoteOn && setUpAgain_.test(static_cast<std::size_t>(t))) {
+            setUpAgain_.reset(static_cast<std::size_t>(t));
+            events.Program = IsInstrument(instrument) ? instrument : 0;
+        }
+        Send(t, events, velocity);
     }
     lastSent_ = step;
     return step;

@@ -44,6 +44,10 @@ public:
     // stays; SongEnd is found afresh.
     void SetSong(const Song& song, const TrackSet& hidden);
 
+    // Another sender set up instruments on the channels of `tracks` (the window's auditions): the
+    // next note each of them starts sets up its instrument again, the same or not.
+    void SetUpAgain(const TrackSet& tracks) { setUpAgain_ |= tracks; }
+
     // Sends step PlayStep for the visible tracks, in track order: for each track its instrument
     // set-up, the note-off of its previous note, its note-on with the note's velocity, as far as
     // the step calls for them. A hidden track sends nothing and keeps its state; a track the mix
@@ -74,6 +78,7 @@ private:
     TrackSet handedHidden_; // the hidden set SetSong gave
     // The tracks whose sound a change of the song cut: a continuation at their next step strikes.
     TrackSet resume_;
+    TrackSet setUpAgain_;
     int lastSent_ = -1; // the step sent last since Start or Restart, -1 before
     ChannelSender& sender_;
     SongMix mix_;

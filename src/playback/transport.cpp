@@ -93,6 +93,7 @@ bool Transport::Play(const Song& song, const TrackSet& hidden, int startStep,
     // the song's.
     mixHandOver_.Take();
     songHandOver_.Take();
+    setUpElsewhere_.store(0);
 
     auto session = std::make_unique<Session>();
     session->song = std::make_shared<const Song>(song);
@@ -252,6 +253,7 @@ Transport::StepsEnd Transport::SendSteps(StepSequencer& sequencer, ChannelSender
                 return {EndBySongEnd(), true};
             }
         }
+        sequencer.SetUpAgain(TrackSet(setUpElsewhere_.exchange(0)));
         const int step = sequencer.SendStep();
         if (callbacks_.StepSent && !shutdown_.load()) {
             callbacks_.StepSent(step);

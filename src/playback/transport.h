@@ -139,6 +139,10 @@ public:
     // play is left out.
     void SetSong(std::shared_ptr<const Song> song, const TrackSet& hidden);
 
+    // Another sender set up instruments on the channels of `tracks` during play: play sets up each
+    // track's instrument again before its next note (StepSequencer::SetUpAgain).
+    void SetUpElsewhere(const TrackSet& tracks) { setUpElsewhere_.fetch_or(tracks.to_ulong()); }
+
     // Sets the range that play repeats, or none; for the next play, or during play from the step
     // under way on. A range outside the grid or with From after To counts as none.
     void SetLoop(std::optional<LoopRange> loop);
@@ -218,6 +222,7 @@ private:
     };
     HandOver<SongChange> songHandOver_;   // the same way
     std::shared_ptr<const Song> playing_; // the play thread's: the song its sequencer reads
+    std::atomic<unsigned long> setUpElsewhere_{0}; // a TrackSet's bits
     mutable std::mutex playedMutex_;
     SongMix playedMix_{};
 

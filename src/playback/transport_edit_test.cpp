@@ -113,5 +113,17 @@ TEST_F(TransportEditTest, LoopPlayPlaysANoteDrawnBehindTheCursorOnTheNextPass) {
                             "750: step 2", "750: stopped at the end", "875: finished"));
 }
 
+TEST_F(TransportEditTest, AfterAnotherSendersSetUpTheTrackSetsUpItsNextNoteAgainOnce) {
+    PutNote(song, 0, 67, 0, 0, 0);
+    PutNote(song, 0, 67, 2, 2, 0);
+    PutNote(song, 0, 67, 4, 4, 0);
+    clock.At(Ms(300), [this] { transport.SetUpElsewhere(TrackSet{0b101}); });
+    EXPECT_THAT(Play(), ElementsAre("125: B0 00 00", "125: B0 20 00", "125: C0 00", "125: 90 3C 7F",
+                                    "125: step 0", "250: 80 3C 00", "250: step 1", "375: B0 00 00",
+                                    "375: B0 20 00", "375: C0 00", "375: 90 3C 7F", "375: step 2",
+                                    "500: 80 3C 00", "500: step 3", "625: 90 3C 7F", "625: step 4",
+                                    "625: stopped at the end", "750: 80 3C 00", "750: finished"));
+}
+
 } // namespace
 } // namespace tolvane

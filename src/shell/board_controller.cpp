@@ -17,6 +17,8 @@
 #include <QSignalBlocker>
 #include <QWheelEvent>
 
+#include <utility>
+
 namespace tolvane {
 
 namespace {
@@ -251,10 +253,20 @@ void BoardController::ShowPlayStart(int insertPos) {
     Redraw();
     view_.ClearBoardDirty();
     cursorSaved_ = false;
+    cursorHeld_ = false;
     lastPlayStep_ = -1;
 }
 
 void BoardController::AdvanceCursor(int playStep) {
+    // A gesture on the board during play holds the back buffer for its previews: the cursor stays
+    // where it is until the gesture ends, and then starts from a board drawn afresh.
+    if (GestureUnderWay()) {
+        cursorHeld_ = true;
+        return;
+    }
+    if (std::exchange(cursorHeld_, false)) {
+        Redraw();
+    }
     if (cursorCol_ < view_.ViewLastCol() && cursorSaved_ && !view_.BoardDirty()) {
         surface_.PutColumn(cursorCol_);
     } else {

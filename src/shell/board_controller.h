@@ -108,7 +108,8 @@ public:
     void ShowPlayStart(int insertPos);
     // After a step was sent: puts back the previous cursor column, pages the view when the play
     // position has passed its right edge (or, when a loop went back, has left the view on either
-    // side), saves the new column and draws the cursor.
+    // side), saves the new column and draws the cursor. While a gesture on the board is under way
+    // (editing during play) the cursor waits; the first step after it redraws the board.
     void AdvanceCursor(int playStep);
 
     // Mouse editing.
@@ -182,7 +183,8 @@ private:
     // during this play.
     int cursorCol_ = 0;
     bool cursorSaved_ = false;
-    int lastPlayStep_ = -1; // the step the cursor was last drawn for in this play
+    int lastPlayStep_ = -1;   // the step the cursor was last drawn for in this play
+    bool cursorHeld_ = false; // steps came while a gesture held the back buffer
 
     WheelScroll wheel_;
     WheelZoom wheelZoom_;

@@ -8,46 +8,6 @@ namespace {
 
 // --- Transport and locking
 
-// Every widget's and menu item's enabled state, by a name that tells them apart.
-std::map<QString, bool> EnabledStates(Form1& window) {
-    std::map<QString, bool> states;
-    const QList<QWidget*> widgets = window.findChildren<QWidget*>();
-    for (QWidget* widget : widgets) {
-        if (!widget->objectName().isEmpty()) {
-            states[widget->objectName()] = widget->isEnabled();
-        }
-    }
-    QList<QMenu*> menus;
-    for (QAction* top : window.menuBar()->actions()) {
-        menus << top->menu();
-    }
-    while (!menus.isEmpty()) {
-        QMenu* menu = menus.takeFirst();
-        for (QAction* action : menu->actions()) {
-            if (action->menu() != nullptr) {
-                menus << action->menu();
-            } else if (!action->isSeparator()) {
-                states[QStringLiteral("menu ") + menu->title() + QLatin1Char('/') +
-                       action->text()] = action->isEnabled();
-            }
-        }
-    }
-    return states;
-}
-
-std::vector<QString> Differences(const std::map<QString, bool>& before,
-                                 const std::map<QString, bool>& after) {
-    std::vector<QString> changed;
-    for (const auto& [name, enabled] : after) {
-        const auto old = before.find(name);
-        if (old == before.end() || old->second != enabled) {
-            changed.push_back(name +
-                              (enabled ? QStringLiteral(" enabled") : QStringLiteral(" disabled")));
-        }
-    }
-    return changed;
-}
-
 // What play disables, sorted: the editing controls and the menu items that change or write the
 // song.
 std::vector<QString> LockedByPlay() {
