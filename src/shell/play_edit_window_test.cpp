@@ -3,6 +3,7 @@
 
 #include "shell/play_window_fixture.h"
 
+#include <QComboBox>
 #include <QKeySequence>
 
 namespace tolvane::play_window {
@@ -127,6 +128,30 @@ TEST_F(PlayEditWindowTest, ANoteDrawnDuringPlaySoundsAtItsStepAndUndoEndsItWhile
     EXPECT_THAT(Sent(), testing::UnorderedElementsAreArray(afterUndo));
     Step();
     EXPECT_THAT(Sent(), testing::UnorderedElementsAreArray(afterUndo));
+    ClickStop();
+    PlayToEnd();
+}
+
+// Choosing an instrument sets up the edit track's channel for the audition: the track's next note
+// in play is set up again with its own instrument, or it would sound with the chosen one.
+TEST_F(PlayEditWindowTest, AnInstrumentChosenDuringPlayLeavesTheTracksNextNoteItsOwnInstrument) {
+    Option()->trigger();
+    Song song;
+    PutNote(song, 0, 60, 0, 0, 0);
+    PutNote(song, 0, 60, 2, 2, 0);
+    Open(song);
+    ClickPlay();
+    Step(); // step 0, at 125 ms
+    auto* list = Control<QComboBox>(QStringLiteral("Combo1"));
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down);
+    ASSERT_EQ(window.CurrentSong().TrackInst[0], 1);
+    test.Synth()->ClearEvents();
+    Step();
+    Step(); // step 2, at 375 ms
+    EXPECT_THAT(
+        Sent().filter(QStringLiteral("375: ")),
+        testing::ElementsAre("375: B0 00 00", "375: B0 20 00", "375: C0 00", "375: 90 43 7F"));
     ClickStop();
     PlayToEnd();
 }
