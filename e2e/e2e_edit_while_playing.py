@@ -49,10 +49,15 @@ def next_pass(app, start):
     return wait_for(lambda: (pass_starts(app, start)[count:] or [None])[0], "the next pass")
 
 
-def click_now(app, x, y, button):
-    """Clicks and returns the monotonic time in ms just after the click went out."""
-    app.xdotool("mousemove", x, y, "sleep", 0.05, "click", button)
+def timed(app, *args):
+    """Runs xdotool with `args` and returns our monotonic time in ms when it has ended: its input
+    went out just before, so an edit's time and the calibration's carry the same small lag."""
+    app.xdotool(*args)
     return time.monotonic() * 1000
+
+
+def click_now(app, x, y, button):
+    return timed(app, "mousemove", x, y, "sleep", 0.05, "click", button)
 
 
 def first_after(times, ms):
@@ -104,15 +109,26 @@ def edit_while_playing(app, workdir):
     check(off - erased_at < STEP_MS, "the note-off came %.1f ms after the click"
           % (off - erased_at))
 
-    # Undo during play: the note is back from the next pass on, at its step.
-    app.key("ctrl+z")
-    undone = time.monotonic() * 1000 + log_offset
+    # Undo during play: the note is back. Undone while the cursor is inside it, it sounds from
+    # the next step on; on the next pass it sounds from its own step. (The time of a key is known
+    # less well than a click's: xdotool's key-ups and exit follow it.)
+    undone = timed(app, "key", "ctrl+z") + log_offset
+    first = wait_for(lambda: first_after([ms for ms, d in note_ons(app.midi_lines()[start:],
+                                                                   key=HELD_KEY)], off),
+                     "the held note back after Undo")
+    first_pass = max(ms for ms in pass_starts(app, start) if ms < first)
+    first_step = (first - first_pass) / STEP_MS
+    print("undone note: first note-on %.1f ms after Undo (by xdotool's clock), at step %.3f"
+          % (first - undone, first_step))
+    check(abs(first_step - round(first_step)) * STEP_MS < 3 and
+          HELD_FIRST <= round(first_step) <= HELD_LAST,
+          "the note back after Undo sounded off its steps, at step %.3f" % first_step)
+    begun = next_pass(app, start)
     back = wait_for(lambda: first_after([ms for ms, d in note_ons(app.midi_lines()[start:],
-                                                                  key=HELD_KEY)], undone),
-                    "the held note back after Undo")
-    its_pass = max(ms for ms in pass_starts(app, start) if ms < back)
-    back_error = back - (its_pass + HELD_FIRST * STEP_MS)
-    print("undone note: note-on %.1f ms from its step's due time" % back_error)
+                                                                  key=HELD_KEY)], begun),
+                    "the held note on the pass after Undo")
+    back_error = back - (begun + HELD_FIRST * STEP_MS)
+    print("undone note on the next pass: note-on %.1f ms from its step's due time" % back_error)
     check(abs(back_error) < STEP_MS, "the note back after Undo sounded %.1f ms off" % back_error)
 
     # Nothing sounded twice: one note-on of the drawn note per pass since it was drawn.
