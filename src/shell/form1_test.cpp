@@ -98,6 +98,7 @@ TEST_F(Form1Test, MenusHoldEveryItemWithItsCaptionAndShortcut) {
         "&Tools >",
         "&Tools/&Options >",
         "&Tools/&Options/&Use Alpha Blending [ ]",
+        "&Tools/&Options/&Edit While Playing [ ]",
         "&Tools/Loop Play\tCtrl+L [ ]",
         "&Tools/Set &Tempo...\tCtrl+T",
         "Extra >",
