@@ -3,8 +3,12 @@ the soundfont loaded, then the resident (RSS) and proportional (PSS) sizes of /p
 and the largest mappings by PSS with --detail.
 
     bench_memory.py --program build/bench/src/shell/tolvane-corlune [--runs N] [--detail]
+                    [--plain build/bench/bench/plain_window]
 
-Prints one JSON object: {"1920x1080": {"rss_kib": [...], "pss_kib": [...]}, "3840x2160": ...}.
+With --plain, a plain maximised Qt window (`plain_window`) is measured the same way.
+
+Prints one JSON object: {"1920x1080": {"rss_kib": [...], "pss_kib": [...]}, "3840x2160": ...}
+and with --plain also "plain 1920x1080" and "plain 3840x2160".
 """
 
 import argparse
@@ -52,7 +56,7 @@ def largest_mappings(pid, count=12):
     return sorted(totals.items(), key=lambda item: -item[1])[:count]
 
 
-def measure(program, size, runs, detail):
+def measure(command, size, runs, detail):
     workdir = tempfile.mkdtemp(prefix="tolvane-bench-memory-")
     desktop = Desktop(workdir, size)
     result = {"rss_kib": [], "pss_kib": []}
@@ -60,7 +64,7 @@ def measure(program, size, runs, detail):
         for run in range(runs):
             run_dir = os.path.join(workdir, "run%d" % run)
             os.makedirs(run_dir)
-            process = subprocess.Popen([program], env=program_env(desktop, run_dir), cwd=run_dir,
+            process = subprocess.Popen(command, env=program_env(desktop, run_dir), cwd=run_dir,
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             try:
                 time.sleep(SETTLE_SECONDS)
@@ -84,10 +88,16 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--detail", action="store_true")
+    parser.add_argument("--plain")
     options = parser.parse_args()
-    program = os.path.abspath(options.program)
-    results = {"%dx%d" % size: measure(program, size, options.runs, options.detail)
-               for size in SIZES}
+    results = {}
+    for size in SIZES:
+        results["%dx%d" % size] = measure([os.path.abspath(options.program)], size, options.runs,
+                                          options.detail)
+        if options.plain:
+            stay_ms = str(int((SETTLE_SECONDS + 5) * 1000))
+            results["plain %dx%d" % size] = measure([os.path.abspath(options.plain), stay_ms],
+                                                    size, options.runs, options.detail)
     print(json.dumps(results, indent=1 if options.detail else None))
 
 

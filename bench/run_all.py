@@ -276,16 +276,24 @@ def startup_rows(startup):
 
 
 def memory_rows(memory):
-    """RSS and PSS after start-up at 4K beside full HD."""
-    def mib(size, key):
-        return statistics.median(memory[size][key]) / 1024
+    """RSS and PSS after start-up at 4K and full HD, beside a plain Qt window of the same size."""
+    def mib(what, key):
+        return statistics.median(memory[what][key]) / 1024
 
-    return [("Memory after start-up at 3840 x 2160, RSS / PSS (median of %d)"
-             % len(memory["3840x2160"]["pss_kib"]),
-             "%.0f / %.0f MiB" % (mib("3840x2160", "rss_kib"), mib("3840x2160", "pss_kib")),
-             "at 1920 x 1080 %.0f / %.0f MiB" % (mib("1920x1080", "rss_kib"),
-                                                 mib("1920x1080", "pss_kib")),
-             "PSS %.2f x" % (mib("3840x2160", "pss_kib") / mib("1920x1080", "pss_kib")))]
+    rows = []
+    for size, name in (("1920x1080", "1920 x 1080"), ("3840x2160", "3840 x 2160")):
+        plain = "plain " + size
+        rows.append(("Memory after start-up at %s, RSS / PSS (median of %d)"
+                     % (name, len(memory[size]["pss_kib"])),
+                     "%.0f / %.0f MiB" % (mib(size, "rss_kib"), mib(size, "pss_kib")),
+                     "a plain maximised Qt window %.0f / %.0f MiB" % (mib(plain, "rss_kib"),
+                                                                     mib(plain, "pss_kib")),
+                     "PSS %.2f x" % (mib(size, "pss_kib") / mib(plain, "pss_kib"))))
+    rows.append(("… PSS at 3840 x 2160 against 1920 x 1080",
+                 "%.2f x" % (mib("3840x2160", "pss_kib") / mib("1920x1080", "pss_kib")),
+                 "a plain Qt window %.2f x" % (mib("plain 3840x2160", "pss_kib")
+                                               / mib("plain 1920x1080", "pss_kib")), ""))
+    return rows
 
 
 def main():
@@ -315,7 +323,8 @@ def main():
                              "3" if options.quick else "7"], "bench_startup.py")
     startup = json.loads(startup_output)
     memory_output, _ = run([sys.executable, os.path.join(HERE, "bench_memory.py"), "--program",
-                            os.path.join(build, "src", "shell", "tolvane-corlune"), "--runs",
+                            os.path.join(build, "src", "shell", "tolvane-corlune"), "--plain",
+                            os.path.join(build, "bench", "plain_window"), "--runs",
                             "1" if options.quick else "3"], "bench_memory.py")
     memory = json.loads(memory_output)
     audio_output, _ = run([sys.executable, os.path.join(HERE, "bench_audio.py"), "--program",
