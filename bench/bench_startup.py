@@ -3,8 +3,15 @@ window shows the board on the screen, and the peak memory (VmHWM, the ru_maxrss 
 the start-up, including the soundfont loading in the background, is over.
 
     bench_startup.py --program build/bench/src/shell/tolvane-corlune [--runs N]
+                     [--plain build/bench/bench/plain_window]
 
-Prints one JSON object: {"startup_ms": [...], "peak_rss_kb": [...]}.
+With --plain, the same number of cold starts follow, the program's interleaved with those of a
+plain Qt window of the same size (`plain_window`, which paints its client area in the beat line's
+colour): the file caches are dropped before each (`echo 3 > /proc/sys/vm/drop_caches`) where the
+system permits it, else they are warm and "cold" says so.
+
+Prints one JSON object: {"startup_ms": [...], "peak_rss_kb": [...]} and with --plain also
+"plain_ms": [...] (warm), "cold": true or false, "cold_ms": [...], "plain_cold_ms": [...].
 """
 
 import argparse
@@ -63,12 +70,43 @@ def peak_rss_kb(pid):
     raise RuntimeError("no VmHWM for process %d" % pid)
 
 
+def drop_caches():
+    """Empties the file caches; False where the system does not permit it."""
+    try:
+        os.sync()
+        with open("/proc/sys/vm/drop_caches", "w") as f:
+            f.write("3\n")
+        return True
+    except OSError:
+        return False
+
+
+def time_until_shown(command, env, cwd, shown, settle):
+    """Milliseconds from starting `command` until shown() holds; the process is stopped after
+    `settle` seconds more; returns the time and the process's peak RSS in KiB then."""
+    start = time.monotonic()
+    process = subprocess.Popen(command, env=env, cwd=cwd, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    try:
+        while not shown():
+            if process.poll() is not None or time.monotonic() - start > 120:
+                raise RuntimeError("%s did not show its window" % command[0])
+            time.sleep(0.002)
+        elapsed = (time.monotonic() - start) * 1000.0
+        time.sleep(settle)
+        return elapsed, (peak_rss_kb(process.pid) if process.poll() is None else 0)
+    finally:
+        stop_process(process)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     parser.add_argument("--runs", type=int, default=7)
+    parser.add_argument("--plain")
     options = parser.parse_args()
     program = os.path.abspath(options.program)
+    plain = os.path.abspath(options.plain) if options.plain else None
 
     workdir = tempfile.mkdtemp(prefix="tolvane-bench-startup-")
     desktop = Desktop(workdir)
@@ -84,26 +122,36 @@ def main():
         def board_shown():
             return all(p == BEAT_LINE for p in probe.column(probe_at[0], probe_at[1], 16))
 
-        startup_ms, rss_kb = [], []
-        for run in range(options.runs):
+        def gone():
             while board_shown():  # the previous window has not left the screen yet
                 time.sleep(0.01)
+
+        results = {"startup_ms": [], "peak_rss_kb": []}
+        for run in range(options.runs):
+            gone()
             run_dir = os.path.join(workdir, "run%d" % run)
             os.makedirs(run_dir)
-            start = time.monotonic()
-            process = subprocess.Popen([program], env=program_env(desktop, run_dir), cwd=run_dir,
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            try:
-                while not board_shown():
-                    if process.poll() is not None or time.monotonic() - start > 120:
-                        raise RuntimeError("the program did not show its board")
-                    time.sleep(0.002)
-                startup_ms.append((time.monotonic() - start) * 1000.0)
-                time.sleep(SETTLE_SECONDS)
-                rss_kb.append(peak_rss_kb(process.pid))
-            finally:
-                stop_process(process)
-        print(json.dumps({"startup_ms": startup_ms, "peak_rss_kb": rss_kb}))
+            elapsed, rss = time_until_shown([program], program_env(desktop, run_dir), run_dir,
+                                            board_shown, SETTLE_SECONDS)
+            results["startup_ms"].append(elapsed)
+            results["peak_rss_kb"].append(rss)
+            if options.plain:
+                gone()
+                elapsed, _ = time_until_shown([plain], program_env(desktop, run_dir), run_dir,
+                                              board_shown, 0.5)
+                results.setdefault("plain_ms", []).append(elapsed)
+        if options.plain:
+            results.update({"cold": True, "cold_ms": [], "plain_cold_ms": []})
+            for run in range(options.runs):
+                for command, key in (([program], "cold_ms"), ([plain], "plain_cold_ms")):
+                    gone()
+                    run_dir = os.path.join(workdir, "cold%d-%s" % (run, key))
+                    os.makedirs(run_dir)
+                    results["cold"] = drop_caches() and results["cold"]
+                    elapsed, _ = time_until_shown(command, program_env(desktop, run_dir), run_dir,
+                                                  board_shown, 0.5)
+                    results[key].append(elapsed)
+        print(json.dumps(results))
     finally:
         desktop.close()
         shutil.rmtree(workdir, ignore_errors=True)

@@ -261,6 +261,41 @@ def machine():
         model, os.cpu_count(), system, datetime.date.today(), os.getloadavg()[0])
 
 
+def startup_rows(startup):
+    """Until the board is on the screen, warm and cold, beside a plain Qt window of the same size."""
+    rows = []
+    cold = "cold caches" if startup["cold"] else "caches warm: dropping them is not permitted here"
+    for key, plain_key, what in (("startup_ms", "plain_ms", "warm caches"),
+                                 ("cold_ms", "plain_cold_ms", cold)):
+        figure = statistics.median(startup[key])
+        floor = statistics.median(startup[plain_key])
+        rows.append(("Start-up until the board is on the screen, %s (median of %d)"
+                     % (what, len(startup[key])), "%.0f ms" % figure,
+                     "a plain maximised Qt window %.0f ms" % floor, "%.2f x" % (figure / floor)))
+    return rows
+
+
+def memory_rows(memory):
+    """RSS and PSS after start-up at 4K and full HD, beside a plain Qt window of the same size."""
+    def mib(what, key):
+        return statistics.median(memory[what][key]) / 1024
+
+    rows = []
+    for size, name in (("1920x1080", "1920 x 1080"), ("3840x2160", "3840 x 2160")):
+        plain = "plain " + size
+        rows.append(("Memory after start-up at %s, RSS / PSS (median of %d)"
+                     % (name, len(memory[size]["pss_kib"])),
+                     "%.0f / %.0f MiB" % (mib(size, "rss_kib"), mib(size, "pss_kib")),
+                     "a plain maximised Qt window %.0f / %.0f MiB" % (mib(plain, "rss_kib"),
+                                                                     mib(plain, "pss_kib")),
+                     "PSS %.2f x" % (mib(size, "pss_kib") / mib(plain, "pss_kib"))))
+    rows.append(("… PSS at 3840 x 2160 against 1920 x 1080",
+                 "%.2f x" % (mib("3840x2160", "pss_kib") / mib("1920x1080", "pss_kib")),
+                 "a plain Qt window %.2f x" % (mib("plain 3840x2160", "pss_kib")
+                                               / mib("plain 1920x1080", "pss_kib")), ""))
+    return rows
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build_dir")
@@ -283,9 +318,15 @@ def main():
     synth_args = ["--steps", "100", "--busy-steps", "60"] if options.quick else []
     synth, _ = run([os.path.join(build, "bench", "bench_synth")] + synth_args, "bench_synth")
     startup_output, _ = run([sys.executable, os.path.join(HERE, "bench_startup.py"), "--program",
-                             os.path.join(build, "src", "shell", "tolvane-corlune"), "--runs",
+                             os.path.join(build, "src", "shell", "tolvane-corlune"), "--plain",
+                             os.path.join(build, "bench", "plain_window"), "--runs",
                              "3" if options.quick else "7"], "bench_startup.py")
     startup = json.loads(startup_output)
+    memory_output, _ = run([sys.executable, os.path.join(HERE, "bench_memory.py"), "--program",
+                            os.path.join(build, "src", "shell", "tolvane-corlune"), "--plain",
+                            os.path.join(build, "bench", "plain_window"), "--runs",
+                            "1" if options.quick else "3"], "bench_memory.py")
+    memory = json.loads(memory_output)
     audio_output, _ = run([sys.executable, os.path.join(HERE, "bench_audio.py"), "--program",
                            os.path.join(build, "src", "shell", "tolvane-corlune"), "--runs",
                            "1" if options.quick else "5"], "bench_audio.py")
@@ -298,9 +339,8 @@ def main():
     rows = (draw_board_rows(board) + file_rows(files) + import_rows(imports)
             + playback_rows(playback) + drift_rows(drift) + synth_rows(synth))
     rows += headless_rows(build, 5 if options.quick else 40)
-    rows.append(("Start-up until the board is on the screen (median of %d)"
-                 % len(startup["startup_ms"]), "%.0f ms" % statistics.median(startup["startup_ms"]),
-                 "", ""))
+    rows += startup_rows(startup)
+    rows += memory_rows(memory)
     rows += audio_rows(audio)
     for driver in ("file", "jack"):
         if idle[driver] is not None:

@@ -87,11 +87,11 @@ def row_is_sharp(row):
 class Desktop:
     """An Xvfb server on a display number it chooses itself, with a window manager."""
 
-    def __init__(self, workdir):
+    def __init__(self, workdir, size=(SCREEN_WIDTH, SCREEN_HEIGHT)):
         self._processes = []
         read_end, write_end = os.pipe()
         self._start(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                     "%dx%dx24" % (SCREEN_WIDTH, SCREEN_HEIGHT), "-nolisten", "tcp",
+                     "%dx%dx24" % size, "-nolisten", "tcp",
                      "-noreset"], os.path.join(workdir, "xvfb.log"), pass_fds=(write_end,))
         os.close(write_end)
         number = b""

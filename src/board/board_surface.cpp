@@ -42,6 +42,21 @@ int FirstInPhase(int from, int phase, int period) {
     return from + (offset < 0 ? offset + period : offset);
 }
 
+// The hatch's pixels along device row y over left <= x < right: they depend only on y mod the
+// period, in device pixels, and each line is `width` device pixels wide.
+void HatchRow(std::uint32_t* row, int y, int left, int right, int period, int width,
+              std::uint32_t value) {
+    for (int j = 0; j < width; ++j) {
+        // Falling lines: x - y = j (mod period); rising lines: x + y = period - width + j.
+        for (int x = FirstInPhase(left, y + j, period); x < right; x += period) {
+            row[x] = value;
+        }
+        for (int x = FirstInPhase(left, period - width + j - y, period); x < right; x += period) {
+            row[x] = value;
+        }
+    }
+}
+
 } // namespace
 
 BoardSurface::BoardSurface() {
@@ -66,6 +81,12 @@ void BoardSurface::Resize(int width, int height, double devicePixelRatio) {
     musicBox_.setDevicePixelRatio(ratio_);
     musicBox_.fill(BoardBackColor.OpaqueRgb());
     swapScreen_ = QImage();
+    const int maskWidth = musicBox_.width();
+    hatchMask_.assign(static_cast<std::size_t>(hatchPeriod_ * maskWidth), 0);
+    for (int phase = 0; phase < hatchPeriod_; ++phase) {
+        HatchRow(hatchMask_.data() + static_cast<std::size_t>(phase * maskWidth), phase, 0,
+                 maskWidth, hatchPeriod_, hatchWidth_, ~std::uint32_t{0});
+    }
 }
 
 int BoardSurface::Device(int boardPixel) const {
@@ -104,19 +125,36 @@ void BoardSurface::Hatch(const DeviceRect& rect, Color color) {
         return;
     }
     const Pixels pixels = Open(musicBox_);
-    const std::uint32_t value = color.OpaqueRgb();
-    const int period = hatchPeriod_;
     for (int y = rect.Top; y < rect.Bottom; ++y) {
+        HatchRow(pixels.Row(y), y, rect.Left, rect.Right, hatchPeriod_, hatchWidth_,
+                 color.OpaqueRgb());
+    }
+}
+
+// A solid rectangle with the laid hatch over the part of it inside the hatch's area, in one pass.
+void BoardSurface::FillHatched(const DeviceRect& rect, Color color, const LaidHatch& hatch) {
+    const int left = std::max(rect.Left, hatch.Area.Left);
+    const int top = std::max(rect.Top, hatch.Area.Top);
+    const int right = std::min(rect.Right, hatch.Area.Right);
+    const int bottom = std::min(rect.Bottom, hatch.Area.Bottom);
+    if (left >= right || top >= bottom) {
+        Fill(rect, color);
+        return;
+    }
+    Fill({rect.Left, rect.Top, rect.Right, top}, color);
+    Fill({rect.Left, bottom, rect.Right, rect.Bottom}, color);
+    Fill({rect.Left, top, left, bottom}, color);
+    Fill({right, top, rect.Right, bottom}, color);
+    const Pixels pixels = Open(musicBox_);
+    const std::uint32_t painted = color.OpaqueRgb();
+    const std::uint32_t laid = hatch.Source.OpaqueRgb();
+    const auto width = static_cast<std::size_t>(musicBox_.width());
+    for (int y = top; y < bottom; ++y) {
+        const std::uint32_t* mask =
+            hatchMask_.data() + static_cast<std::size_t>(y % hatchPeriod_) * width;
         std::uint32_t* row = pixels.Row(y);
-        for (int j = 0; j < hatchWidth_; ++j) {
-            // Falling lines: x - y = j (mod period); rising lines: x + y = period - width + j.
-            for (int x = FirstInPhase(rect.Left, y + j, period); x < rect.Right; x += period) {
-                row[x] = value;
-            }
-            for (int x = FirstInPhase(rect.Left, period - hatchWidth_ + j - y, period);
-                 x < rect.Right; x += period) {
-                row[x] = value;
-            }
+        for (int x = left; x < right; ++x) {
+            row[x] = (painted & ~mask[x]) | (laid & mask[x]);
         }
     }
 }
@@ -214,10 +252,21 @@ BoardSurface::Tints BoardSurface::BlendedOverlays(const Overlays& overlays) cons
     return tints;
 }
 
-// Hatched overlays are drawn over the finished board.
+// The inside of the hatched selection's box, whose hatch is laid as the board is painted.
+BoardSurface::LaidHatch BoardSurface::SelectionHatch(const Overlays& overlays) const {
+    if (!overlays.SelectionShown) {
+        return {};
+    }
+    return {ToDevice(overlays.SelectionLeft + 1, 1, overlays.SelectionRight - 1, height_ - 2),
+            SelectionColor};
+}
+
+// The rest of the hatched overlays, drawn over the finished board: the selection's outline and
+// the whole marker. The selection's outline and inside do not meet, so the order is the one of
+// drawing each box whole.
 void BoardSurface::HatchOverlays(const Overlays& overlays) {
     if (overlays.SelectionShown) {
-        HatchedBox(overlays.SelectionLeft, 0, overlays.SelectionRight, height_ - 1, SelectionColor);
+        OutlineBox(overlays.SelectionLeft, 0, overlays.SelectionRight, height_ - 1, SelectionColor);
     }
     if (overlays.MarkerShown) {
         HatchedBox(overlays.MarkerLeft, 0, overlays.MarkerRight, height_ - 1, InsertMarkColor);
@@ -228,13 +277,13 @@ void BoardSurface::HatchOverlays(const Overlays& overlays) {
 // beat line on the left grid line of every step that starts a beat. Every device row of a kind
 // looks the same, so only the first of each kind is painted and the others copy it: the beat lines
 // then cost a row's worth of copying however many there are, rather than a pass down the image
-// each (a whole-song view on a 4K board has hundreds).
+// each (a whole-song view on a 4K board has hundreds). With the laid hatch, a row copies one of
+// its kind and hatch phase.
 void BoardSurface::PaintRows(const ViewModel& view, const std::vector<bool>& rowIsSharp,
-                             const Tints& tints) {
+                             const Tints& tints, const LaidHatch& hatch) {
     const CellScale& rows = view.Cells().Rows;
-    const Pixels pixels = Open(musicBox_);
-    const std::size_t bytes = sizeof(std::uint32_t) * static_cast<std::size_t>(musicBox_.width());
-    std::array<int, 2> painted{-1, -1}; // the device row painted for plain and for sharp rows
+    RowSources sources;
+    sources.Hatched.assign(2 * static_cast<std::size_t>(hatchPeriod_), -1);
     for (int i = 0; i <= view.ViewLastRow() + 1; ++i) {
         // The row after the last visible one is the bottom edge, in the plain row's colours.
         const bool last = i > view.ViewLastRow();
@@ -242,16 +291,37 @@ void BoardSurface::PaintRows(const ViewModel& view, const std::vector<bool>& row
                            rowIsSharp[static_cast<std::size_t>(i)];
         const DeviceRect r = last ? ToDevice(0, height_ - 1, width_ - 1, height_ - 1)
                                   : ToDevice(0, rows.Edge(i), width_ - 1, rows.Edge(i + 1) - 1);
-        int& source = painted[sharp ? 1 : 0];
         for (int y = r.Top; y < r.Bottom; ++y) {
-            if (source < 0) {
-                Paint({r.Left, y, r.Right, y + 1}, sharp ? SharpRowColor : BoardBackColor, tints);
-                PaintBeatLines(view, y, tints);
-                source = y;
-            } else {
-                std::memcpy(pixels.Row(y), pixels.Row(source), bytes);
-            }
+            PaintRow(view, y, sharp, tints, hatch, sources);
         }
+    }
+}
+
+void BoardSurface::PaintRow(const ViewModel& view, int y, bool sharp, const Tints& tints,
+                            const LaidHatch& hatch, RowSources& sources) {
+    const Pixels pixels = Open(musicBox_);
+    const std::size_t bytes = sizeof(std::uint32_t) * static_cast<std::size_t>(musicBox_.width());
+    const DeviceRect& area = hatch.Area;
+    const bool hatched = area.Left < area.Right && y >= area.Top && y < area.Bottom;
+    int& hatchedSource =
+        sources.Hatched[static_cast<std::size_t>((sharp ? hatchPeriod_ : 0) + y % hatchPeriod_)];
+    if (hatched && hatchedSource >= 0) {
+        std::memcpy(pixels.Row(y), pixels.Row(hatchedSource), bytes);
+        return;
+    }
+    int& plainSource = sources.Plain[sharp ? 1 : 0];
+    if (plainSource >= 0) {
+        std::memcpy(pixels.Row(y), pixels.Row(plainSource), bytes);
+    } else {
+        Paint({0, y, musicBox_.width(), y + 1}, sharp ? SharpRowColor : BoardBackColor, tints);
+        PaintBeatLines(view, y, tints);
+    }
+    if (hatched) {
+        HatchRow(pixels.Row(y), y, area.Left, area.Right, hatchPeriod_, hatchWidth_,
+                 hatch.Source.OpaqueRgb());
+        hatchedSource = y;
+    } else if (plainSource < 0) {
+        plainSource = y;
     }
 }
 
@@ -268,18 +338,16 @@ void BoardSurface::PaintBeatLines(const ViewModel& view, int y, const Tints& tin
 // The notes of every track not hidden: the others in their pale shades, the edit track last, over
 // them, in full colour.
 void BoardSurface::DrawTracks(const Song& song, const ViewModel& view, const BoardMarks& marks,
-                              const Tints& tints) {
-    const int lastStep = view.FirstStep() + view.ViewLastCol();
+                              const Tints& tints, const LaidHatch& hatch) {
     for (int t = 0; t < TrackCount; ++t) {
         if (t != marks.EditTrack && !marks.Hidden[static_cast<std::size_t>(t)]) {
-            DrawNotes(song, t, TrackShades[static_cast<std::size_t>(t)], view.FirstStep(), lastStep,
-                      view.FirstRow(), tints);
+            DrawNotes(song, t, TrackShades[static_cast<std::size_t>(t)], view, tints, hatch);
         }
     }
     if (marks.EditTrack >= 0 && marks.EditTrack < TrackCount &&
         !marks.Hidden[static_cast<std::size_t>(marks.EditTrack)]) {
         DrawNotes(song, marks.EditTrack, TrackColors[static_cast<std::size_t>(marks.EditTrack)],
-                  view.FirstStep(), lastStep, view.FirstRow(), tints);
+                  view, tints, hatch);
     }
 }
 
@@ -292,18 +360,20 @@ void BoardSurface::DrawBoard(const Song& song, const ViewModel& view,
     cells_ = view.Cells();
     const Overlays overlays = PlaceOverlays(view, marks);
     const Tints tints = useAlpha ? BlendedOverlays(overlays) : Tints{};
-    PaintRows(view, rowIsSharp, tints);
-    DrawTracks(song, view, marks, tints);
+    const LaidHatch hatch = useAlpha ? LaidHatch{} : SelectionHatch(overlays);
+    PaintRows(view, rowIsSharp, tints, hatch);
+    DrawTracks(song, view, marks, tints, hatch);
     if (!useAlpha) {
         HatchOverlays(overlays);
     }
 }
 
-void BoardSurface::DrawNotes(const Song& song, int track, Color color, int firstStep, int lastStep,
-                             int firstRow, const Tints& tints) {
+void BoardSurface::DrawNotes(const Song& song, int track, Color color, const ViewModel& view,
+                             const Tints& tints, const LaidHatch& hatch) {
     const auto& cells = song.NoteGrid[static_cast<std::size_t>(track)];
+    const int firstStep = view.FirstStep();
     const int scanFirst = std::max(firstStep, 0);
-    const int scanLast = std::min(lastStep, LastGridStep);
+    const int scanLast = std::min(firstStep + view.ViewLastCol(), LastGridStep);
     for (int s = scanFirst; s <= scanLast;) {
         const Cell v = cells[static_cast<std::size_t>(s)];
         if (!HoldsNote(v)) {
@@ -316,12 +386,16 @@ void BoardSurface::DrawNotes(const Song& song, int track, Color color, int first
         }
         // The whole run lies in the row of its first visible cell and strikes with its velocity,
         // which every cell of a note carries.
-        const PixelBox bar = cells_.NoteBar(s - firstStep, e - firstStep, RowOf(v) - firstRow);
-        Paint(
-            ToDevice(bar.X1, bar.Y1, bar.X2, bar.Y2),
-            VelocityFill(
-                color, song.VelGrid[static_cast<std::size_t>(track)][static_cast<std::size_t>(s)]),
-            tints);
+        const PixelBox bar =
+            cells_.NoteBar(s - firstStep, e - firstStep, RowOf(v) - view.FirstRow());
+        const DeviceRect r = ToDevice(bar.X1, bar.Y1, bar.X2, bar.Y2);
+        const Color fill = VelocityFill(
+            color, song.VelGrid[static_cast<std::size_t>(track)][static_cast<std::size_t>(s)]);
+        if (tints.Count > 0) {
+            Paint(r, fill, tints);
+        } else {
+            FillHatched(r, fill, hatch);
+        }
         s = e + 1;
     }
 }

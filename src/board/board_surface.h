@@ -8,6 +8,7 @@
 #include <QImage>
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 namespace tolvane {
@@ -106,23 +107,42 @@ private:
         int MarkerRight = 0; // the next column's grid line
     };
 
+    // The selection's hatch as the board is painted: each span gets it once painted, while its
+    // pixels are still in the cache, instead of a second pass down the whole image. An empty area
+    // lays none.
+    struct LaidHatch {
+        DeviceRect Area;
+        Color Source;
+    };
+    // The device rows already painted, by kind (plain or black key): plain, and with the laid
+    // hatch by kind and hatch phase (y mod the period). -1 while none.
+    struct RowSources {
+        std::array<int, 2> Plain{-1, -1};
+        std::vector<int> Hatched;
+    };
+
     int Device(int boardPixel) const;
     DeviceRect ToDevice(int x1, int y1, int x2, int y2) const;
     void Fill(const DeviceRect& rect, Color color);
     void Blend(const DeviceRect& rect, Color color);
     void Hatch(const DeviceRect& rect, Color color);
+    void FillHatched(const DeviceRect& rect, Color color, const LaidHatch& hatch);
     void HatchedBox(int x1, int y1, int x2, int y2, Color color);
     void BlendedBox(int x1, int y1, int x2, int y2, Color color);
     void Paint(const DeviceRect& rect, Color color, const Tints& tints);
     Overlays PlaceOverlays(const ViewModel& view, const BoardMarks& marks) const;
     Tints BlendedOverlays(const Overlays& overlays) const;
+    LaidHatch SelectionHatch(const Overlays& overlays) const;
     void HatchOverlays(const Overlays& overlays);
-    void PaintRows(const ViewModel& view, const std::vector<bool>& rowIsSharp, const Tints& tints);
+    void PaintRows(const ViewModel& view, const std::vector<bool>& rowIsSharp, const Tints& tints,
+                   const LaidHatch& hatch);
+    void PaintRow(const ViewModel& view, int y, bool sharp, const Tints& tints,
+                  const LaidHatch& hatch, RowSources& sources);
     void PaintBeatLines(const ViewModel& view, int y, const Tints& tints);
     void DrawTracks(const Song& song, const ViewModel& view, const BoardMarks& marks,
-                    const Tints& tints);
-    void DrawNotes(const Song& song, int track, Color color, int firstStep, int lastStep,
-                   int firstRow, const Tints& tints);
+                    const Tints& tints, const LaidHatch& hatch);
+    void DrawNotes(const Song& song, int track, Color color, const ViewModel& view,
+                   const Tints& tints, const LaidHatch& hatch);
     void Copy(const DeviceRect& boardRect, int stripX, int stripY, bool toSwap);
     void CopyRow(int row, bool toSwap);
     void CopyColumn(int col, bool toSwap);
@@ -133,6 +153,8 @@ private:
     double ratio_ = 1.0;
     int hatchPeriod_ = 8; // device pixels
     int hatchWidth_ = 1;  // device pixels
+    // Each hatch phase's row across the image's width: all ones on the hatch's pixels, else 0.
+    std::vector<std::uint32_t> hatchMask_;
     QImage musicBox_;
     QImage swapScreen_;
 };
