@@ -55,6 +55,11 @@ public:
     // The mix the last play applied last; meaningful once it has finished.
     SongMix PlayedMix() const { return transport_->PlayedMix(); }
 
+    // The swing of the play in progress from now on (Transport::SetSwing).
+    void SetSwing(int swing) { transport_->SetSwing(swing); }
+    // The metronome from the next step on, the count-in from the next Start.
+    void SetClicks(const ClickOptions& clicks) { transport_->SetClicks(clicks); }
+
     // The range play repeats, or none; for the next Start, or at once during play.
     void SetLoop(std::optional<LoopRange> loop) { transport_->SetLoop(loop); }
 

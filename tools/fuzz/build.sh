@@ -18,7 +18,8 @@ import=()
 for part in "" _bars _layout _notes _open_notes _programs _report _survey; do
     import+=("$root/src/files/midi_import$part.cpp")
 done
-song=("$root/src/song/song.cpp" "$root/src/song/track_stepper.cpp" "$root/src/song/number_field.cpp")
+song=("$root/src/song/song.cpp" "$root/src/song/track_stepper.cpp" "$root/src/song/number_field.cpp"
+      "$root/src/song/swing.cpp")
 "$cxx" "${flags[@]}" \
     "$root/tools/fuzz/project_reader_fuzz.cpp" \
     "$root/src/files/project_file.cpp" "$root/src/files/atomic_file.cpp" \
