@@ -75,16 +75,15 @@ void RhythmCommands::ShowWhetherBuiltIn() {
     ApplyClicks();
 }
 
-// The item was chosen while its companion could not be started: the built-in one takes its check
-// mark.
+// The item was chosen and its companion could not be started: the built-in metronome takes the
+// check mark the item has now (an item that was not checkable, its companion gone since its menu
+// showed, becomes the built-in one as it was).
 void RhythmCommands::MetronomeChosen() {
-    ShowWhetherBuiltIn();
-    if (!builtIn_) {
-        return;
+    if (metronome_->isCheckable()) {
+        metronomeOn_ = metronome_->isChecked();
+        OptionsStore::InFolder(parts_.configDir).SetFlag(MetronomeKey, metronomeOn_);
     }
-    metronomeOn_ = metronome_->isChecked();
-    OptionsStore::InFolder(parts_.configDir).SetFlag(MetronomeKey, metronomeOn_);
-    ApplyClicks();
+    ShowWhetherBuiltIn();
 }
 
 void RhythmCommands::ApplyClicks() {

@@ -139,7 +139,7 @@ TEST_F(RhythmWindowTest, AFoundCompanionKeepsTheItemsLookAndPlayHasNoClicks) {
     QAction* metronome = Metronome(w);
     ShowMenu(w.Window().Menu().mvw);
     EXPECT_FALSE(metronome->isCheckable());
-    EXPECT_TRUE(metronome->toolTip().isEmpty());
+    EXPECT_EQ(metronome->toolTip(), QStringLiteral("Metronome")) << "no tooltip of its own";
     metronome->trigger();
     EXPECT_EQ(companion.WaitForRuns(1).size(), 1);
     EXPECT_FALSE(metronome->isChecked());
@@ -216,7 +216,7 @@ TEST_F(SwingWindowTest, TheBoxSetsTheSwingAsOneStepAndPlayMakesTheOddStepsLate) 
         EXPECT_EQ(struck[i].Due - struck[0].Due, dues[i]) << "step " << i;
     }
 
-    QTest::keyClick(w.Board(), Qt::Key_Z, Qt::ControlModifier);
+    w.Window().Menu().mUndo->trigger();
     EXPECT_EQ(w.CurrentSong().Swing, 50) << "one step of the history";
     const std::vector<Struck> straight = PlayAndListNoteOns(w);
     ASSERT_EQ(straight.size(), 4u);
