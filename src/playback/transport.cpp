@@ -301,7 +301,10 @@ std::optional<StopCause> Transport::AfterStep(int step, StepSequencer& sequencer
     const std::optional<LoopRange> loop = Loop();
     const bool rangeEnd = loop && step == loop->To;
     if (rangeEnd && loop->Passes > 0 && pass.Count >= loop->Passes) {
-        return EndBySongEnd(); // the last pass is over: play ends as at the song's end
+        // The last pass is over: play ends as at the song's end, its final wait that of the step
+        // after the range.
+        sequencer.Advance();
+        return EndBySongEnd();
     }
     if (rangeEnd) {
         pass.RestartDue = true;

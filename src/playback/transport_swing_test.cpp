@@ -121,6 +121,20 @@ TEST_F(SwingAndClicksTest, ASwingSetDuringPlayAppliesToTheStepAwaited) {
     EXPECT_THAT(steps, ElementsAre("125: step 0", "312: step 1", "375: step 2", "562: step 3"));
 }
 
+// In Loop Play the swing goes by the song's steps: a range from an odd step starts late in every
+// pass, and the final note-offs after the last pass are those of the step after the range.
+TEST_F(SwingAndClicksTest, LoopPlaySwingsTheSongsOddSteps) {
+    for (int s = 0; s < 8; ++s) {
+        PutNote(song, 0, 67, s, s, 0);
+    }
+    song.Swing = 66;
+    transport.SetLoop(LoopRange{1, 4, 2});
+    const std::vector<std::string> lines = Play(1);
+    EXPECT_THAT(steps, ElementsAre("165: step 1", "250: step 2", "415: step 3", "500: step 4",
+                                   "665: step 1", "750: step 2", "915: step 3", "1000: step 4"));
+    EXPECT_EQ(lines.back(), "1165@1165: 80 3C 00");
+}
+
 // The metronome clicks on the song's beats, each click one step long, with the steps' due times;
 // the song's own messages are those of play without it.
 TEST_F(SwingAndClicksTest, TheMetronomeClicksOnTheBeatsBesideTheSong) {
