@@ -218,6 +218,25 @@ TEST_F(AudioExportTest, AWavFileHasItsRateAndLengthAndEveryNoteWithinHalfABlockO
     }
 }
 
+// At 66 % and 120 beats per minute the claves of the odd steps sound 40 ms (1764 frames at
+// 44.1 kHz) after their steps' places and those of the even steps on them.
+TEST_F(AudioExportTest, SwingMakesTheOddStepsSoundLate) {
+    Song song = TestSong(120);
+    song.Swing = 66;
+    const std::string path = folder / "swing.wav";
+    const AudioExportResult result =
+        ExportAudio(path, song, HiddenPiano, Options(AudioFormat::Wav, 44100));
+    ASSERT_TRUE(result.Written()) << result.Error;
+    const Audio audio = ReadAudio(path);
+    ASSERT_TRUE(audio.Read);
+    const auto due = [](int step) { return step * 5512.5 + (step % 2 == 1 ? 1764.0 : 0.0); };
+    for (const int s : ClavesSteps) {
+        const std::int64_t onset = OnsetNear(audio, 0, due(s));
+        EXPECT_LE(std::abs(static_cast<double>(onset) - due(s)), Block / 2.0)
+            << "step " << s << " due at frame " << due(s) << " sounds from " << onset;
+    }
+}
+
 TEST_F(AudioExportTest, FlacAndOggFilesReadBack) {
     const Song song = TestSong(150);
     ASSERT_TRUE(ExportAudio(folder / "song.wav", song, HiddenPiano, Options()).Written());

@@ -29,17 +29,19 @@ SongRender::SongRender(const Song& song, const TrackSet& hidden, BlockSynth& syn
     : song_(song), hidden_(hidden), synth_(synth), sampleRate_(sampleRate), tempo_(song.Tempo),
       songEnd_(FindSongEnd(song, SilencedTracks(song.Mix, hidden))) {}
 
-std::int64_t SongRender::StepFrame(int step, int tempo, int sampleRate) {
+std::int64_t SongRender::StepFrame(int step, int tempo, int sampleRate, int swing) {
     // The due sample is the due time in nanoseconds x sampleRate / 10^9 (within 0.5 ns of the
     // exact time, a ten-thousandth of a sample); the nearest block boundary is that divided by the
     // block size and rounded, halves up, in whole numbers.
-    const std::int64_t scaledDue = LengthOfSteps(step, tempo).count() * sampleRate;
+    const std::int64_t due =
+        LengthOfSteps(step, tempo).count() + SwingDelay(step, swing, StepLength(tempo).count());
+    const std::int64_t scaledDue = due * sampleRate;
     const std::int64_t perBlock = std::int64_t{1000 * 1000 * 1000} * Block;
     return (2 * scaledDue + perBlock) / (2 * perBlock) * Block;
 }
 
 std::int64_t SongRender::EndOfPlayFrame() const {
-    return StepFrame(songEnd_ + 1, tempo_, sampleRate_);
+    return StepFrame(songEnd_ + 1, tempo_, sampleRate_, song_.Swing);
 }
 
 bool SongRender::Stopping() const {
@@ -140,7 +142,7 @@ SongRender::Result SongRender::Run(const FrameSink& sink, const std::atomic<bool
     StepSequencer sequencer(song_, hidden_, sender);
     sequencer.Start(0);
     for (;;) {
-        if (!RenderTo(StepFrame(sequencer.PlayStep(), tempo_, sampleRate_))) {
+        if (!RenderTo(StepFrame(sequencer.PlayStep(), tempo_, sampleRate_, song_.Swing))) {
             return result_;
         }
         sequencer.SendStep();

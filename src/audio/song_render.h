@@ -13,7 +13,7 @@ namespace tolvane {
 // A whole play of a song from step 0, rendered as fast as the synthesizer computes: the messages
 // are those of live play (the same step sequencer and channel sends), each step's on the block
 // boundary nearest its due time, step s x 15000 / Tempo milliseconds exactly (the step length of
-// live play). One step after the last step come
+// live play), an odd step later by its swing as in live play. One step after the last step come
 // the final note-offs, then the release and reverb until the output stays below -90 dBFS, or for
 // 5 seconds at most.
 class SongRender {
@@ -37,9 +37,10 @@ public:
     // The song and the hidden set must stay alive and unchanged while the render runs.
     SongRender(const Song& song, const TrackSet& hidden, BlockSynth& synth, int sampleRate);
 
-    // The frame at which step `step` sounds at `tempo` beats per minute: the block boundary
-    // nearest its due time, LengthOfSteps(step, tempo) after the start.
-    static std::int64_t StepFrame(int step, int tempo, int sampleRate);
+    // The frame at which step `step` sounds at `tempo` beats per minute and `swing` percent: the
+    // block boundary nearest its due time, LengthOfSteps(step, tempo) after the start and, for an
+    // odd step, its SwingDelay later.
+    static std::int64_t StepFrame(int step, int tempo, int sampleRate, int swing = DefaultSwing);
 
     // Where the final note-offs sound: one step after the song's last step.
     std::int64_t EndOfPlayFrame() const;

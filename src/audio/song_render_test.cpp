@@ -178,19 +178,24 @@ TEST(SongRenderTest, SendsTheMessagesOfLivePlayAtTheirLiveTimes) {
         int tempo;
         int rate;
         TrackSet hidden;
+        int swing = DefaultSwing;
     };
     const Case cases[] = {
         {120, 44100, {}},
         {300, 48000, {}},
         {97, 44100, TrackSet{}.set(1).set(7)},
         {20, 48000, TrackSet{}.set(0)},
+        {120, 44100, {}, 66},
+        {97, 48000, TrackSet{}.set(7), 75},
     };
     for (const Case& c : cases) {
-        const Song song = VariedSong(c.tempo);
+        Song song = VariedSong(c.tempo);
+        song.Swing = c.swing;
         const std::vector<Timed> live = PlayLive(song, c.hidden);
         RecordingSynth synth;
         const Rendered rendered = RenderWith(song, c.hidden, synth, c.rate);
-        SCOPED_TRACE("tempo " + std::to_string(c.tempo) + ", " + std::to_string(c.rate) + " Hz");
+        SCOPED_TRACE("tempo " + std::to_string(c.tempo) + ", " + std::to_string(c.rate) +
+                     " Hz, swing " + std::to_string(c.swing));
 
         ASSERT_EQ(synth.sent.size(), live.size());
         // Live play sends step s one step after Play, and the render sends it s steps after its

@@ -68,12 +68,14 @@ void AppendTrackChunk(std::vector<std::uint8_t>& out, const Song& song, int trac
     Append(out, {0, 0, 0, 0});
     const std::size_t dataStart = out.size();
 
-    int lastEventStep = 0;
+    // An odd step's events come as many ticks late as the swing makes it sound late.
+    std::int64_t lastEventTick = 0;
     const auto appendEvent = [&](int step, std::initializer_list<std::uint8_t> event) {
-        AppendVariableLength(out,
-                             static_cast<std::uint32_t>((step - lastEventStep) * TicksPerStep));
+        const std::int64_t tick =
+            std::int64_t{step} * TicksPerStep + SwingDelay(step, song.Swing, TicksPerStep);
+        AppendVariableLength(out, static_cast<std::uint32_t>(tick - lastEventTick));
         Append(out, event);
-        lastEventStep = step;
+        lastEventTick = tick;
     };
 
     if (!hidden && PlaysAProgram(song, track, closingStep)) {

@@ -18,7 +18,8 @@ inline constexpr int TicksPerStep = 12;
 // not soloed while another is), get a chunk holding only their End of Track; the others run
 // through the same per-track state machine as live play, with the notes' velocities, up to the
 // closing step FindSongEnd + 1, where every note still sounding ends. A track's volume and pan
-// that are not at their defaults are controllers 7 and 10 at tick 0 of its chunk.
+// that are not at their defaults are controllers 7 and 10 at tick 0 of its chunk. The events of an
+// odd step come SwingDelay ticks after the step's place, the closing step's too when it is odd.
 std::vector<std::uint8_t> BuildMidiFile(const Song& song, const TrackSet& hidden);
 
 // Builds the image and writes it to `path`; an existing file is replaced only by a complete one.

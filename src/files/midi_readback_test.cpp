@@ -153,12 +153,19 @@ TEST_F(MidiReadbackTest, MidicsvSeesTheSong) {
     EXPECT_EQ(events, ExpectedEvents(MixedSong(), MixedHidden));
 }
 
-TEST_F(MidiReadbackTest, MidoSeesTheSong) {
-    const std::string python = "/usr/bin/python3";
-    if (!std::filesystem::exists(python) ||
-        Output(python + " -c 'import mido' 2>&1; echo $?") != "0\n") {
-        GTEST_SKIP() << "Python's mido is not installed";
-    }
+bool HasMido() {
+    return std::filesystem::exists("/usr/bin/python3") &&
+           Output("/usr/bin/python3 -c 'import mido' 2>&1; echo $?") == "0\n";
+}
+
+// What mido reads in a file: its header line, its tempo and its events.
+struct MidoReading {
+    std::string header;
+    int tempo = 0;
+    std::vector<Event> events; // sorted
+};
+
+MidoReading ReadWithMido(const ScratchFolder& folder, const std::string& path) {
     const std::string script = R"(
 import sys, mido
 f = mido.MidiFile(sys.argv[1])
@@ -178,29 +185,64 @@ for i, track in enumerate(f.tracks):
         elif m.type == 'end_of_track' and i > 0:
             print('end', i - 1, t, 0, 0)
 )";
-    WriteBytes(folder_ / "read.py", script);
-    const std::string text = Output(python + " " + (folder_ / "read.py") + " " + path_ + " 2>&1");
-    std::vector<Event> events;
+    WriteBytes(folder / "read.py", script);
+    const std::string text =
+        Output("/usr/bin/python3 " + (folder / "read.py") + " " + path + " 2>&1");
+    MidoReading reading;
     std::istringstream lines(text);
-    std::string header;
-    int tempo = 0;
     for (std::string line; std::getline(lines, line);) {
         const std::vector<std::string> f = Fields(line, ' ');
-        ASSERT_FALSE(f.empty()) << text;
+        if (f.empty()) {
+            ADD_FAILURE() << text;
+            break;
+        }
         if (f[0] == "header") {
-            header = line;
+            reading.header = line;
         } else if (f[0] == "tempo") {
-            tempo = std::stoi(f[1]);
-        } else {
-            ASSERT_EQ(f.size(), 5u) << line;
-            events.push_back(
+            reading.tempo = std::stoi(f[1]);
+        } else if (f.size() == 5) {
+            reading.events.push_back(
                 {std::stoi(f[1]), std::stoi(f[2]), f[0], std::stoi(f[3]), std::stoi(f[4])});
+        } else {
+            ADD_FAILURE() << line;
         }
     }
-    EXPECT_EQ(header, "header 1 9 48");
-    EXPECT_EQ(tempo, 60'000'000 / 90);
-    std::sort(events.begin(), events.end());
-    EXPECT_EQ(events, ExpectedEvents(MixedSong(), MixedHidden));
+    std::sort(reading.events.begin(), reading.events.end());
+    return reading;
+}
+
+TEST_F(MidiReadbackTest, MidoSeesTheSong) {
+    if (!HasMido()) {
+        GTEST_SKIP() << "Python's mido is not installed";
+    }
+    const MidoReading reading = ReadWithMido(folder_, path_);
+    EXPECT_EQ(reading.header, "header 1 9 48");
+    EXPECT_EQ(reading.tempo, 60'000'000 / 90);
+    EXPECT_EQ(reading.events, ExpectedEvents(MixedSong(), MixedHidden));
+}
+
+// With swing, every event of an odd step (the end of a note too) is late by its share of the 12
+// ticks of a step, rounded: 3.84 ticks at 66 %, 6 at 75 %; the even steps' events stay put.
+TEST_F(MidiReadbackTest, MidoSeesTheOddStepsLateBySwing) {
+    if (!HasMido()) {
+        GTEST_SKIP() << "Python's mido is not installed";
+    }
+    for (const auto& [swing, late] : {std::pair{66, 4}, std::pair{75, 6}, std::pair{50, 0}}) {
+        Song song = MixedSong();
+        song.Swing = swing;
+        const std::string path = folder_ / ("swing" + std::to_string(swing) + ".mid");
+        ASSERT_TRUE(ExportMidi(path, song, MixedHidden));
+        std::vector<Event> expected = ExpectedEvents(MixedSong(), MixedHidden);
+        for (Event& event : expected) {
+            if (event.tick / TicksPerStep % 2 == 1) {
+                event.tick += late;
+            }
+        }
+        std::sort(expected.begin(), expected.end());
+        const MidoReading reading = ReadWithMido(folder_, path);
+        EXPECT_EQ(reading.header, "header 1 9 48");
+        EXPECT_EQ(reading.events, expected) << "swing " << swing;
+    }
 }
 
 // The model itself is held to the worked example, so that a fault shared by the model and the

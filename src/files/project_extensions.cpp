@@ -12,6 +12,7 @@ namespace tolvane {
 namespace {
 
 constexpr const char* VelocityName = "velocity";
+constexpr const char* SwingName = "swing";
 
 std::string VelocityLineName(int track) {
     return VelocityName + std::to_string(track + 1);
@@ -154,7 +155,25 @@ std::optional<int> VelocityTrackOf(std::string_view name) {
 
 bool IsKnownName(std::string_view name) {
     return name == "volume" || name == "pan" || name == "mute" || name == "solo" ||
-           VelocityTrackOf(name).has_value();
+           name == SwingName || VelocityTrackOf(name).has_value();
+}
+
+// The one value of the swing line, 50..75; a bad value leaves the song straight.
+void ReadSwing(std::string_view values, Song& song, LineProblems& problems) {
+    const std::vector<std::string_view> fields = SplitFields(values);
+    if (fields.size() > 1) {
+        problems.Add("it holds " + std::to_string(fields.size()) +
+                     " values instead of 1; those after the first were left out");
+    }
+    const std::string_view field = fields.empty() ? std::string_view() : fields.front();
+    const std::optional<int> swing = ReadInteger(field);
+    if (swing && IsSwing(*swing)) {
+        song.Swing = *swing;
+    } else {
+        problems.Add(ValueName(0, field) + " is not a whole number from " +
+                     std::to_string(MinSwing) + " to " + std::to_string(MaxSwing) + "; " +
+                     std::to_string(DefaultSwing) + " is used");
+    }
 }
 
 void ReadKnownLine(std::string_view name, std::string_view values, Song& song,
@@ -170,6 +189,8 @@ void ReadKnownLine(std::string_view name, std::string_view values, Song& song,
         ReadTrackList(values, 0, 1, 0, problems, [&mix](int t, int v) { mix[t].Mute = v == 1; });
     } else if (name == "solo") {
         ReadTrackList(values, 0, 1, 0, problems, [&mix](int t, int v) { mix[t].Solo = v == 1; });
+    } else if (name == SwingName) {
+        ReadSwing(values, song, problems);
     } else if (const std::optional<int> track = VelocityTrackOf(name)) {
         ReadVelocities(values, *track, song, problems);
     }
@@ -194,6 +215,9 @@ std::string FormatExtensionLines(const Song& song) {
     }
     if (any([](const TrackMix& m) { return m.Solo; })) {
         AppendList(text, "solo", [&mix](int t) { return mix[t].Solo ? 1 : 0; });
+    }
+    if (song.Swing != DefaultSwing) {
+        text += std::string(SwingName) + '=' + std::to_string(song.Swing) + "\r\n";
     }
     for (int t = 0; t < TrackCount; ++t) {
         AppendVelocities(text, song, t);

@@ -16,6 +16,7 @@ namespace tolvane {
 //   pan=P1,...,P8           each track's pan, 0..127 with 64 the centre; when one is not 64
 //   mute=M1,...,M8          1 for a muted track, else 0; when one is muted
 //   solo=S1,...,S8          1 for a soloed track, else 0; when one is soloed
+//   swing=S                 the swing, 50..75; when it is not 50
 //   velocityN=S:V,...       track N (1..8): the notes that strike with another velocity than 127,
 //                           each as its start step (0..1000) and velocity (1..127)
 // then every line of a name this version does not know, as it was read.

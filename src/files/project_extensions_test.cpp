@@ -69,7 +69,7 @@ TEST(ProjectExtensionsTest, TheLinesOfAMixedSongFollowTheEighteenThatStayAsTheyW
 
 TEST(ProjectExtensionsTest, AMixedSongComesBackWhole) {
     Song song = MixedSong();
-    song.KeptLines = {"swing=3,4:60", "zz9=", "later=a,b=c"};
+    song.KeptLines = {"accent=3,4:60", "zz9=", "later=a,b=c"};
     const LoadResult back = ParseProject(FormatProject(song), CurrentTempo);
     ASSERT_TRUE(back.song) << back.error;
     EXPECT_EQ(*back.song, song);
@@ -77,13 +77,62 @@ TEST(ProjectExtensionsTest, AMixedSongComesBackWhole) {
     EXPECT_EQ(FormatProject(*back.song), FormatProject(song));
 }
 
+// A straight song writes no swing line; any other swing is one line after the mix, read back as it
+// was.
+TEST(ProjectExtensionsTest, SwingIsALineOfItsOwnWhenTheSongIsNotStraight) {
+    Song song = MixedSong();
+    ASSERT_EQ(song.Swing, DefaultSwing);
+    const std::string straight = FormatProject(song);
+    EXPECT_EQ(straight.find("swing"), std::string::npos);
+    for (const int swing : {51, 66, 75}) {
+        song.Swing = swing;
+        const std::string text = FormatProject(song);
+        EXPECT_EQ(text, straight.substr(0, straight.find("velocity2")) +
+                            "swing=" + std::to_string(swing) + "\r\n" +
+                            straight.substr(straight.find("velocity2")));
+        const LoadResult back = ParseProject(text, CurrentTempo);
+        ASSERT_TRUE(back.song) << back.error;
+        EXPECT_FALSE(back.repairs.Any()) << DescribeRepairs("song.mia", back.repairs);
+        EXPECT_EQ(*back.song, song);
+        EXPECT_EQ(FormatProject(*back.song), text);
+    }
+}
+
+struct BadSwingCase {
+    const char* line;
+    const char* warning;
+    int swing;
+};
+
+TEST(ProjectExtensionsTest, ABadSwingIsStraightOrItsFirstValueWithAWarning) {
+    const BadSwingCase cases[] = {
+        {"swing=49", "value 1 \"49\" is not a whole number from 50 to 75; 50 is used", 50},
+        {"swing=76", "value 1 \"76\" is not a whole number from 50 to 75; 50 is used", 50},
+        {"swing=-60", "value 1 \"-60\" is not a whole number from 50 to 75; 50 is used", 50},
+        {"swing=6x", "value 1 \"6x\" is not a whole number from 50 to 75; 50 is used", 50},
+        {"swing=", "value 1 \"\" is not a whole number from 50 to 75; 50 is used", 50},
+        {"swing=60,70", "it holds 2 values instead of 1; those after the first were left out", 60},
+        {"swing=x,70",
+         "it holds 2 values instead of 1; those after the first were left out (and 1 more)", 50},
+    };
+    for (const BadSwingCase& c : cases) {
+        const LoadResult back = ParseWithLines(PlainSong(), std::string(c.line) + "\r\n");
+        ASSERT_TRUE(back.song) << back.error;
+        EXPECT_EQ(back.song->NoteGrid, PlainSong().NoteGrid) << c.line;
+        EXPECT_EQ(back.song->Swing, c.swing) << c.line;
+        EXPECT_EQ(back.repairs.extensionLines,
+                  std::vector<std::string>{std::string("line 19 (swing): ") + c.warning})
+            << c.line;
+    }
+}
+
 TEST(ProjectExtensionsTest, UnknownLinesAreKeptInTheirOrderAfterTheKnownOnes) {
     const LoadResult back =
-        ParseWithLines(PlainSong(), "swing=2\r\nvolume=1,2,3,4,5,6,7,8\r\ntransport=7\r\n");
+        ParseWithLines(PlainSong(), "accent=2\r\nvolume=1,2,3,4,5,6,7,8\r\ntransport=7\r\n");
     ASSERT_TRUE(back.song) << back.error;
-    EXPECT_EQ(back.song->KeptLines, (std::vector<std::string>{"swing=2", "transport=7"}));
+    EXPECT_EQ(back.song->KeptLines, (std::vector<std::string>{"accent=2", "transport=7"}));
     EXPECT_EQ(LinesAfterTheEighteenth(FormatProject(*back.song)),
-              "volume=1,2,3,4,5,6,7,8\r\nswing=2\r\ntransport=7\r\n");
+              "volume=1,2,3,4,5,6,7,8\r\naccent=2\r\ntransport=7\r\n");
 }
 
 TEST(ProjectExtensionsTest, EveryCellOfANoteTakesTheVelocityOfItsStart) {

@@ -39,12 +39,20 @@ TEST(PlayArgumentsTest, TheOptionsAfterTheSongInAnyOrder) {
         std::vector<std::string> words;
         PlayArguments expected;
     } cases[] = {
-        {{"a.mia"}, {"a.mia", 0, std::nullopt}},
-        {{"a.mia", "--device", "2"}, {"a.mia", 2, std::nullopt}},
-        {{"a.mia", "--loop", "4", "9", "--times", "3"}, {"a.mia", 0, LoopRange{4, 9, 3}}},
+        {{"a.mia"}, {"a.mia", 0, std::nullopt, false, std::nullopt}},
+        {{"a.mia", "--device", "2"}, {"a.mia", 2, std::nullopt, false, std::nullopt}},
+        {{"a.mia", "--loop", "4", "9", "--times", "3"},
+         {"a.mia", 0, LoopRange{4, 9, 3}, false, std::nullopt}},
         {{"a.mia", "--times", "1", "--device", "1", "--loop", "0", "1000"},
-         {"a.mia", 1, LoopRange{0, 1000, 1}}},
-        {{"a.mia", "--loop", "7", "7", "--times", "20"}, {"a.mia", 0, LoopRange{7, 7, 20}}},
+         {"a.mia", 1, LoopRange{0, 1000, 1}, false, std::nullopt}},
+        {{"a.mia", "--loop", "7", "7", "--times", "20"},
+         {"a.mia", 0, LoopRange{7, 7, 20}, false, std::nullopt}},
+        {{"a.mia", "--metronome"}, {"a.mia", 0, std::nullopt, true, std::nullopt}},
+        {{"a.mia", "--swing", "66", "--device", "1", "--metronome"},
+         {"a.mia", 1, std::nullopt, true, 66}},
+        {{"a.mia", "--swing", "50"}, {"a.mia", 0, std::nullopt, false, 50}},
+        {{"a.mia", "--metronome", "--loop", "0", "15", "--swing", "75", "--times", "2"},
+         {"a.mia", 0, LoopRange{0, 15, 2}, true, 75}},
     };
     for (const auto& c : cases) {
         const ParsedPlayArguments parsed = ParsePlayArguments(c.words);
@@ -88,6 +96,13 @@ TEST(PlayArgumentsTest, AnythingElseIsRefusedWithItsReason) {
         {{"a.mia", "--device", "99999999999999999999"},
          "--device wants a device number, 0 or more, not \"99999999999999999999\""},
         {{"a.mia", "--device", "1", "--device", "1"}, "--device is given twice"},
+        {{"a.mia", "--swing", "49"}, "--swing wants a swing from 50 to 75 (%), not \"49\""},
+        {{"a.mia", "--swing", "76"}, "--swing wants a swing from 50 to 75 (%), not \"76\""},
+        {{"a.mia", "--swing", "66%"}, "--swing wants a swing from 50 to 75 (%), not \"66%\""},
+        {{"a.mia", "--swing"}, "--swing wants a number after it"},
+        {{"a.mia", "--swing", "60", "--swing", "60"}, "--swing is given twice"},
+        {{"a.mia", "--metronome", "--metronome"}, "--metronome is given twice"},
+        {{"a.mia", "--metronome", "1"}, ""},
     };
     for (const auto& c : cases) {
         const ParsedPlayArguments parsed = ParsePlayArguments(c.words);

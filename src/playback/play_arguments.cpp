@@ -41,20 +41,26 @@ std::string Quoted(const std::string& text) {
 struct GivenOptions {
     std::optional<int> Device;
     std::optional<int> Times;
+    std::optional<int> Swing;
+    bool Metronome = false;
     std::optional<LoopRange> Loop; // its passes come from --times
 };
 
-// An option followed by one whole number from `Min` up.
+// An option followed by one whole number from `Min` to `Max`.
 struct NumberOption {
     std::string_view Word;
     int Min;
+    int Max;
     std::string_view Wants; // what the number is, for the message that refuses another word
     std::optional<int> GivenOptions::*Value;
 };
 
+constexpr int Unlimited = std::numeric_limits<int>::max();
+
 constexpr NumberOption NumberOptions[] = {
-    {"--device", 0, "a device number, 0 or more", &GivenOptions::Device},
-    {"--times", 1, "a whole number from 1", &GivenOptions::Times},
+    {"--device", 0, Unlimited, "a device number, 0 or more", &GivenOptions::Device},
+    {"--times", 1, Unlimited, "a whole number from 1", &GivenOptions::Times},
+    {"--swing", MinSwing, MaxSwing, "a swing from 50 to 75 (%)", &GivenOptions::Swing},
 };
 
 const NumberOption* FindNumberOption(const std::string& word) {
@@ -70,8 +76,7 @@ const NumberOption* FindNumberOption(const std::string& word) {
 std::optional<std::string> ReadNumber(const NumberOption& option, const std::string& text,
                                       GivenOptions& given) {
     const std::string word(option.Word);
-    const std::optional<int> number =
-        WholeNumber(text, option.Min, std::numeric_limits<int>::max());
+    const std::optional<int> number = WholeNumber(text, option.Min, option.Max);
     if (!number) {
         return word + " wants " + std::string(option.Wants) + ", not " + Quoted(text);
     }
@@ -116,6 +121,8 @@ ParsedPlayArguments Completed(const std::string& songPath, const GivenOptions& g
     PlayArguments& arguments = parsed.Arguments.emplace();
     arguments.SongPath = songPath;
     arguments.Device = given.Device.value_or(0);
+    arguments.Metronome = given.Metronome;
+    arguments.Swing = given.Swing;
     if (given.Loop) {
         arguments.Loop = given.Loop;
         arguments.Loop->Passes = *given.Times;
@@ -132,6 +139,13 @@ ParsedPlayArguments ParsePlayArguments(std::span<const std::string> words) {
     GivenOptions given;
     for (std::size_t i = 1; i < words.size();) {
         const std::string& option = words[i];
+        if (option == "--metronome") {
+            if (std::exchange(given.Metronome, true)) {
+                return Refused("--metronome is given twice");
+            }
+            ++i;
+            continue;
+        }
         const NumberOption* number = FindNumberOption(option);
         if (number == nullptr && option != "--loop") {
             return Usage();

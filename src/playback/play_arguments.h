@@ -9,11 +9,13 @@
 namespace tolvane {
 
 // What the headless play command was asked for: `--play SONG [--device N] [--loop FROM TO
-// --times N]`, the options in any order after the song.
+// --times N] [--metronome] [--swing S]`, the options in any order after the song.
 struct PlayArguments {
     std::string SongPath;
     int Device = 0; // numbered as the MIDI Device menu numbers them: 0 the built-in synthesizer
     std::optional<LoopRange> Loop;
+    bool Metronome = false;
+    std::optional<int> Swing; // MinSwing..MaxSwing, in place of the song's
 
     bool operator==(const PlayArguments&) const = default;
 };

@@ -66,6 +66,10 @@ public:
     // undo) change the program of a channel play uses: play learns of them here and after each
     // step, and sets up the track's instrument again before its next note.
     void SongChanged(const Song& song, const TrackSet& hidden);
+    // The swing of the play in progress from now on (Transport::SetSwing).
+    void SetSwing(int swing) { transport_->SetSwing(swing); }
+    // The metronome from the next step on, the count-in from the next Start.
+    void SetClicks(const ClickOptions& clicks) { transport_->SetClicks(clicks); }
 
     // The range play repeats, or none; for the next Start, or at once during play.
     void SetLoop(std::optional<LoopRange> loop) { transport_->SetLoop(loop); }

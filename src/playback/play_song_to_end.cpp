@@ -12,13 +12,13 @@ constexpr auto StopPollInterval = std::chrono::milliseconds(10);
 } // namespace
 
 int PlaySongToEnd(const Song& song, ShortMessageSink& sink, std::atomic<bool>& stopRequested,
-                  std::optional<LoopRange> loop) {
+                  std::optional<LoopRange> loop, ClickOptions clicks) {
     SteadyPlayClock clock;
-    return PlaySongToEnd(song, sink, stopRequested, clock, loop);
+    return PlaySongToEnd(song, sink, stopRequested, clock, loop, clicks);
 }
 
 int PlaySongToEnd(const Song& song, ShortMessageSink& sink, std::atomic<bool>& stopRequested,
-                  PlayClock& clock, std::optional<LoopRange> loop) {
+                  PlayClock& clock, std::optional<LoopRange> loop, ClickOptions clicks) {
     std::mutex mutex;
     std::condition_variable finishedChanged;
     bool finished = false;
@@ -32,6 +32,7 @@ int PlaySongToEnd(const Song& song, ShortMessageSink& sink, std::atomic<bool>& s
     Transport transport(sink, clock, std::move(callbacks));
     transport.SetTempo(song.Tempo);
     transport.SetLoop(loop);
+    transport.SetClicks(clicks);
     transport.Play(song, TrackSet{}, loop ? loop->From : 0, DrumStates{});
 
     std::unique_lock lock(mutex);

@@ -16,12 +16,13 @@ namespace tolvane {
 // waited for is still sent, then after one step every note is ended. Returns 0.
 //
 // With a `loop`, play starts at its first step instead and plays the range as often as it says
-// (Passes of 1 or more), then ends as at the end of the song.
+// (Passes of 1 or more), then ends as at the end of the song. `clicks` are the metronome's.
 int PlaySongToEnd(const Song& song, ShortMessageSink& sink, std::atomic<bool>& stopRequested,
-                  std::optional<LoopRange> loop = std::nullopt);
+                  std::optional<LoopRange> loop = std::nullopt, ClickOptions clicks = {});
 
 // The same with a clock of the caller's choice.
 int PlaySongToEnd(const Song& song, ShortMessageSink& sink, std::atomic<bool>& stopRequested,
-                  PlayClock& clock, std::optional<LoopRange> loop = std::nullopt);
+                  PlayClock& clock, std::optional<LoopRange> loop = std::nullopt,
+                  ClickOptions clicks = {});
 
 } // namespace tolvane

@@ -1,6 +1,7 @@
 #include "playback/transport.h"
 
 #include "midi/channel_sender.h"
+#include "playback/metronome.h"
 #include "playback/step_grid.h"
 #include "playback/step_sequencer.h"
 
@@ -67,6 +68,7 @@ struct Transport::Session {
     TrackSet hidden;
     int startStep = 0;
     DrumStates drum{};
+    bool countIn = false;
     PlayClock::TimePoint start; // when Play was pressed
 };
 
@@ -100,6 +102,8 @@ bool Transport::Play(const Song& song, const TrackSet& hidden, int startStep,
     session->hidden = hidden;
     session->startStep = startStep;
     session->drum = drum;
+    session->countIn = countIn_.load();
+    SetSwing(song.Swing);
     session->start = clock_.Now();
     state_.store(TransportState::Playing);
     thread_ = std::thread([this, s = std::move(session)] { Run(*s); });
@@ -117,6 +121,19 @@ void Transport::SetTempo(int tempo) {
         tempo_.store(tempo);
     }
     wake_.notify_all();
+}
+
+void Transport::SetSwing(int swing) {
+    {
+        std::lock_guard lock(mutex_);
+        swing_.store(swing);
+    }
+    wake_.notify_all();
+}
+
+void Transport::SetClicks(const ClickOptions& clicks) {
+    metronome_.store(clicks.Metronome);
+    countIn_.store(clicks.CountIn);
 }
 
 void Transport::SetMix(const SongMix& mix) {
@@ -141,6 +158,7 @@ void Transport::TakeSong(StepSequencer& sequencer, ChannelSender& sender) {
     if (std::optional<SongChange> change = songHandOver_.Take()) {
         sender.Due = clock_.Now();
         sequencer.SetSong(*change->Notes, change->Hidden);
+        swing_.store(change->Notes->Swing); // an undo of the swing, say
         playing_ = std::move(change->Notes);
     }
 }
@@ -179,8 +197,9 @@ void Transport::JoinThread() {
     playThreadId_.store(std::thread::id{});
 }
 
-std::optional<Transport::DueStep>
-Transport::WaitForStep(const StepGrid& grid, StepSequencer& sequencer, ChannelSender& sender) {
+std::optional<Transport::DueStep> Transport::WaitForStep(const StepGrid& grid, int step,
+                                                         StepSequencer& sequencer,
+                                                         ChannelSender& sender) {
     std::unique_lock lock(mutex_);
     for (;;) {
         if (shutdown_.load()) {
@@ -196,10 +215,12 @@ Transport::WaitForStep(const StepGrid& grid, StepSequencer& sequencer, ChannelSe
         // Read afresh at every wake-up: a new tempo applies to the step being waited for.
         const int tempo = tempo_.load();
         const PlayClock::TimePoint due = grid.NextDue(tempo);
-        if (clock_.Now() >= due) {
-            return DueStep{due, tempo};
+        const std::chrono::nanoseconds late(
+            SwingDelay(step, swing_.load(), tolvane::StepLength(tempo).count()));
+        if (clock_.Now() >= due + late) {
+            return DueStep{due, tempo, late};
         }
-        clock_.WaitUntil(lock, wake_, due);
+        clock_.WaitUntil(lock, wake_, due + late);
     }
 }
 
@@ -214,10 +235,14 @@ void Transport::Run(const Session& session) {
     StepSequencer sequencer(*playing_, session.hidden, sender);
     sequencer.Start(session.startStep);
     StepGrid grid(session.start);
+    Metronome clicks(sink_);
 
-    const StepsEnd end = SendSteps(sequencer, sender, grid);
+    const std::optional<StepsEnd> countInEnd =
+        session.countIn ? CountIn(sequencer, sender, grid, clicks) : std::nullopt;
+    const StepsEnd end = countInEnd ? *countInEnd : SendSteps(sequencer, sender, grid, clicks);
     const bool cut = !end.Cause || !FinalWait(end, sequencer, sender, grid);
     sequencer.SendEndOfPlay();
+    clicks.SendEnd(sender.Due.value_or(clock_.Now()));
     {
         std::lock_guard lock(playedMutex_);
         playedMix_ = sequencer.Mix();
@@ -232,17 +257,47 @@ void Transport::Run(const Session& session) {
     }
 }
 
+std::optional<Transport::StepsEnd> Transport::CountIn(StepSequencer& sequencer,
+                                                      ChannelSender& sender, StepGrid& grid,
+                                                      Metronome& clicks) {
+    constexpr int Straight = 0; // an even step: the count-in keeps to the grid
+    for (int step = 0; step < StepsPerBar; ++step) {
+        const std::optional<DueStep> due = WaitForStep(grid, Straight, sequencer, sender);
+        if (!due) {
+            return StepsEnd{};
+        }
+        grid.StepSent(due->Tempo, clock_.Now());
+        sender.Due = due->Due;
+        clicks.SendStep(step, true, due->Due);
+        if (state_.load() != TransportState::Playing) {
+            return StepsEnd{StopCause::User, false};
+        }
+    }
+    return std::nullopt;
+}
+
+int Transport::StepAwaited(const StepSequencer& sequencer, const LoopPass& pass) const {
+    if (!pass.RestartDue) {
+        return sequencer.PlayStep();
+    }
+    const std::optional<LoopRange> loop = Loop();
+    return loop ? loop->From : sequencer.PlayStep() + 1;
+}
+
 Transport::StepsEnd Transport::SendSteps(StepSequencer& sequencer, ChannelSender& sender,
-                                         StepGrid& grid) {
+                                         StepGrid& grid, Metronome& clicks) {
     LoopPass pass;
     for (;;) {
-        const std::optional<DueStep> due = WaitForStep(grid, sequencer, sender);
+        const std::optional<DueStep> due =
+            WaitForStep(grid, StepAwaited(sequencer, pass), sequencer, sender);
         if (!due) {
             return {};
         }
-        grid.StepSent(due->Tempo, clock_.Now());
-        // The step's messages (and the note-offs of a loop's wrap) carry its place on the grid.
-        sender.Due = due->Due;
+        // A swung step counts as late only by what it came after its swung time.
+        grid.StepSent(due->Tempo, clock_.Now() - due->Late);
+        // The step's messages (and the note-offs of a loop's wrap) carry its place on the grid,
+        // with its swing.
+        sender.Due = due->Due + due->Late;
         if (std::exchange(pass.RestartDue, false)) {
             if (const std::optional<LoopRange> loop = Loop()) {
                 sequencer.Restart(loop->From);
@@ -255,6 +310,7 @@ Transport::StepsEnd Transport::SendSteps(StepSequencer& sequencer, ChannelSender
         }
         sequencer.SetUpAgain(TrackSet(setUpElsewhere_.exchange(0)));
         const int step = sequencer.SendStep();
+        clicks.SendStep(step, metronome_.load(), *sender.Due);
         if (callbacks_.StepSent && !shutdown_.load()) {
             callbacks_.StepSent(step);
         }
@@ -268,7 +324,10 @@ std::optional<StopCause> Transport::AfterStep(int step, StepSequencer& sequencer
     const std::optional<LoopRange> loop = Loop();
     const bool rangeEnd = loop && step == loop->To;
     if (rangeEnd && loop->Passes > 0 && pass.Count >= loop->Passes) {
-        return EndBySongEnd(); // the last pass is over: play ends as at the song's end
+        // The last pass is over: play ends as at the song's end, its final wait that of the step
+        // after the range.
+        sequencer.Advance();
+        return EndBySongEnd();
     }
     if (rangeEnd) {
         pass.RestartDue = true;
@@ -291,11 +350,12 @@ bool Transport::FinalWait(const StepsEnd& end, StepSequencer& sequencer, Channel
     }
     // The notes of the last step sound for one step before they are ended.
     if (!end.FinalWaitDone) {
-        const std::optional<DueStep> due = WaitForStep(grid, sequencer, sender);
+        const std::optional<DueStep> due =
+            WaitForStep(grid, sequencer.PlayStep(), sequencer, sender);
         if (!due) {
             return false;
         }
-        sender.Due = due->Due;
+        sender.Due = due->Due + due->Late;
     }
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "midi/short_message.h"
 #include "playback/hand_over.h"
+#include "playback/metronome.h"
 #include "playback/play_clock.h"
 #include "playback/tempo.h"
 #include "song/song.h"
@@ -20,6 +21,7 @@
 namespace tolvane {
 
 class ChannelSender;
+class Metronome;
 class StepGrid;
 class StepSequencer;
 
@@ -105,6 +107,11 @@ struct TransportOptions {
 // its instruments again), keeping the percussion state. Steps inside the range do not end play at
 // the song's end; after the last pass, or once the loop is taken away, play goes on and ends as
 // usual.
+//
+// Swing makes each odd step of the song sound late by its share of a step (SwingDelay): play waits
+// that much longer for it and its messages carry the later time, while the grid stays as it was.
+// The metronome clicks on the beats of the song's steps with their messages (Metronome); a
+// count-in plays one bar of clicks on the grid before the first step, which comes right after it.
 class Transport {
 public:
     Transport(ShortMessageSink& sink, PlayClock& clock, TransportCallbacks callbacks,
@@ -142,6 +149,11 @@ public:
     // Another sender set up instruments on the channels of `tracks` during play: play sets up each
     // track's instrument again before its next note (StepSequencer::SetUpAgain).
     void SetUpElsewhere(const TrackSet& tracks) { setUpElsewhere_.fetch_or(tracks.to_ulong()); }
+    // The swing from now on, MinSwing..MaxSwing; Play starts from the song's. Takes effect in the
+    // wait under way.
+    void SetSwing(int swing);
+    // The clicks: the metronome from the next step on, the count-in for the next Play.
+    void SetClicks(const ClickOptions& clicks);
 
     // Sets the range that play repeats, or none; for the next play, or during play from the step
     // under way on. A range outside the grid or with From after To counts as none.
@@ -162,6 +174,7 @@ private:
     struct DueStep {
         PlayClock::TimePoint Due;
         int Tempo = DefaultTempo;
+        std::chrono::nanoseconds Late{}; // the swing of the step: it is sent at Due + Late
     };
     // How the sending of steps ended: why (nothing when Shutdown cut it short), and whether the
     // final wait is over already.
@@ -177,16 +190,23 @@ private:
 
     void Run(const Session& session);
     // Sends the steps, each at its time, until play ends or Shutdown cuts it short.
-    StepsEnd SendSteps(StepSequencer& sequencer, ChannelSender& sender, StepGrid& grid);
+    StepsEnd SendSteps(StepSequencer& sequencer, ChannelSender& sender, StepGrid& grid,
+                       Metronome& clicks);
+    // A bar of clicks before the first step; the end of play when Stop or Shutdown came in it.
+    std::optional<StepsEnd> CountIn(StepSequencer& sequencer, ChannelSender& sender, StepGrid& grid,
+                                    Metronome& clicks);
+    // The song's step that the next step sent will be, for its swing.
+    int StepAwaited(const StepSequencer& sequencer, const LoopPass& pass) const;
     // After step `step` was sent: moves on to the next step, or ends play.
     std::optional<StopCause> AfterStep(int step, StepSequencer& sequencer, LoopPass& pass);
     // Reports the end of play and waits one step more so that the last step's notes sound; false
     // when Shutdown cut the wait short.
     bool FinalWait(const StepsEnd& end, StepSequencer& sequencer, ChannelSender& sender,
                    const StepGrid& grid);
-    // Waits until the next step of `grid` is due and returns it, meanwhile applying each mix
-    // handed over; nothing when Shutdown cut the wait short.
-    std::optional<DueStep> WaitForStep(const StepGrid& grid, StepSequencer& sequencer,
+    // Waits until the next step of `grid`, the song's step `step`, is due with its swing and
+    // returns it, meanwhile applying each mix handed over; nothing when Shutdown cut the wait
+    // short.
+    std::optional<DueStep> WaitForStep(const StepGrid& grid, int step, StepSequencer& sequencer,
                                        ChannelSender& sender);
     // Applies the mix and the song handed over, if any, at once.
     void TakeMix(StepSequencer& sequencer, ChannelSender& sender);
@@ -206,6 +226,9 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::atomic<int> tempo_{DefaultTempo};
+    std::atomic<int> swing_{DefaultSwing};
+    std::atomic<bool> metronome_{false};
+    std::atomic<bool> countIn_{false};
     std::atomic<bool> shutdown_{false};
 
     // Stop is a change of state from Playing to Finishing; the play thread looks at it after each

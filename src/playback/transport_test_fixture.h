@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -54,6 +55,34 @@ inline TransportCallbacks LoggingCallbacks(TimedRecorder& recorder, FinishWaiter
     };
     return callbacks;
 }
+
+// Writes each message as "sent@due: bytes", in milliseconds of the clock; "sent: bytes" when it
+// came untimed.
+class DueRecorder : public ShortMessageSink {
+public:
+    explicit DueRecorder(PlayClock& clock) : clock_(clock) {}
+    void SendShortMessage(ShortMessage message) override { Add(Ms(clock_.Now()), "", message); }
+    void SendTimedMessage(ShortMessage message, PlayClock::TimePoint due) override {
+        Add(Ms(clock_.Now()), "@" + std::to_string(Ms(due)), message);
+    }
+    std::vector<std::string> Lines() const {
+        std::lock_guard lock(mutex_);
+        return lines_;
+    }
+
+private:
+    static long long Ms(PlayClock::TimePoint t) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(t - PlayClock::TimePoint{})
+            .count();
+    }
+    void Add(long long sent, const std::string& due, ShortMessage message) {
+        std::lock_guard lock(mutex_);
+        lines_.push_back(std::to_string(sent) + due + ": " + ShortMessageHex(message));
+    }
+    PlayClock& clock_;
+    mutable std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
 
 // Whole plays in the virtual time of a FakePlayClock, at 125 ms a step unless a test sets the
 // tempo.

@@ -18,6 +18,7 @@ namespace tolvane {
 namespace {
 
 using testing_notes::PutNote;
+using transport_testing::DueRecorder;
 using transport_testing::FinishWaiter;
 using transport_testing::LoggingCallbacks;
 using transport_testing::TransportPlayTest;
@@ -157,34 +158,6 @@ TEST_F(TransportPlayTest, LateWakeUpsDoNotDelayTheStepsAfterThem) {
                                     "826: step 4", "950: step 5", "950: stopped at the end",
                                     "1075: 80 3C 00", "1075: finished"));
 }
-
-// Writes each message as "sent@due: bytes", in milliseconds of the clock; "sent: bytes" when it
-// came untimed.
-class DueRecorder : public ShortMessageSink {
-public:
-    explicit DueRecorder(PlayClock& clock) : clock_(clock) {}
-    void SendShortMessage(ShortMessage message) override { Add(Ms(clock_.Now()), "", message); }
-    void SendTimedMessage(ShortMessage message, PlayClock::TimePoint due) override {
-        Add(Ms(clock_.Now()), "@" + std::to_string(Ms(due)), message);
-    }
-    std::vector<std::string> Lines() const {
-        std::lock_guard lock(mutex_);
-        return lines_;
-    }
-
-private:
-    static long long Ms(PlayClock::TimePoint t) {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(t - PlayClock::TimePoint{})
-            .count();
-    }
-    void Add(long long sent, const std::string& due, ShortMessage message) {
-        std::lock_guard lock(mutex_);
-        lines_.push_back(std::to_string(sent) + due + ": " + ShortMessageHex(message));
-    }
-    PlayClock& clock_;
-    mutable std::mutex mutex_;
-    std::vector<std::string> lines_;
-};
 
 // Each step's messages carry the step's place on the grid, however late they are sent; after a
 // wake-up later than a whole step, the grid counts from that send; the end of play's note-offs

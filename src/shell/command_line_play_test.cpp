@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <map>
 #include <vector>
@@ -153,6 +154,99 @@ TEST_F(CommandLineTest, PlayLoopRefusesAnythingButStepsFromZeroTo1000AndAWholeCo
     for (const auto& c : cases) {
         QFile::remove(LogPath());
         const QStringList arguments = QStringList{QStringLiteral("--play"), project} + c.loop;
+        const Outcome outcome = Run(arguments, PlayingToFiles());
+        EXPECT_TRUE(FailedWithOneLine(outcome, c.words)) << arguments.join(u' ').toStdString();
+        EXPECT_TRUE(LogLines().isEmpty()) << "nothing was sent";
+    }
+}
+
+// The clicks come with the messages of their steps, after the song's own, which stay as they are.
+TEST_F(CommandLineTest, PlayWithTheMetronomeClicksOnTheBeatsBesideTheSong) {
+    Song song;
+    PutNote(song, 0, 67, 0, 1, 0);
+    PutNote(song, 0, 64, 5, 5, 5);
+    song.Tempo = 300;
+    const QString project = WriteSong(QStringLiteral("clicks.mia"), song);
+
+    const Outcome outcome =
+        Run({QStringLiteral("--play"), project, QStringLiteral("--metronome")}, PlayingToFiles());
+
+    EXPECT_TRUE(ExitedWith(outcome, 0));
+    EXPECT_TRUE(outcome.err.isEmpty()) << outcome.err.toStdString();
+    EXPECT_EQ(BytesOf(ParseLog(LogLines())),
+              (QStringList{// step 0, a bar's first beat
+                           "B0 00 00", "B0 20 00", "C0 00", "90 3C 7F", "99 4C 64",
+                           // step 1
+                           "89 4C 00",
+                           // step 2
+                           "80 3C 00",
+                           // step 4, a beat
+                           "99 4D 64",
+                           // step 5
+                           "B0 00 00", "B0 20 00", "C0 05", "90 3F 7F", "89 4D 00",
+                           // the end
+                           "80 3F 00"}));
+}
+
+// --swing stands in for the song's swing: at 75 % and 60 beats per minute an odd step comes 125 ms
+// late, 375 ms after the even step before it and 125 ms before the next; at 50 % every step is
+// 250 ms from the next. The bounds leave room for a busy machine's late wake-ups.
+TEST_F(CommandLineTest, PlayWithSwingTakesItInPlaceOfTheSongs) {
+    const struct {
+        int songSwing;
+        const char* argument;
+        double oddGapMs; // from an even step to the odd one after it
+    } cases[] = {{50, "75", 375}, {75, "50", 250}};
+    for (const auto& c : cases) {
+        Song song;
+        song.Tempo = 60;
+        song.Swing = c.songSwing;
+        for (int s = 0; s < 8; ++s) {
+            PutNote(song, 0, 67 - s % 2, s, s, 0);
+        }
+        QFile::remove(LogPath());
+        const QString project = WriteSong(QStringLiteral("swing.mia"), song);
+        const Outcome outcome = Run({QStringLiteral("--play"), project, QStringLiteral("--swing"),
+                                     QString::fromLatin1(c.argument)},
+                                    PlayingToFiles());
+        EXPECT_TRUE(ExitedWith(outcome, 0));
+        std::vector<double> noteOns;
+        for (const LogLine& line : ParseLog(LogLines())) {
+            if (line.bytes.startsWith(QStringLiteral("90 "))) {
+                noteOns.push_back(line.ms);
+            }
+        }
+        ASSERT_EQ(noteOns.size(), 8u) << c.argument;
+        std::vector<double> oddGaps;
+        std::vector<double> evenGaps;
+        for (std::size_t k = 1; k < noteOns.size(); ++k) {
+            (k % 2 == 1 ? oddGaps : evenGaps).push_back(noteOns[k] - noteOns[k - 1]);
+        }
+        for (std::vector<double>* gaps : {&oddGaps, &evenGaps}) {
+            std::sort(gaps->begin(), gaps->end());
+        }
+        EXPECT_NEAR(oddGaps[oddGaps.size() / 2], c.oddGapMs, 60.0) << "--swing " << c.argument;
+        EXPECT_NEAR(evenGaps[evenGaps.size() / 2], 500.0 - c.oddGapMs, 60.0)
+            << "--swing " << c.argument;
+    }
+}
+
+TEST_F(CommandLineTest, PlayRefusesASwingOutsideItsRangeAndATwiceGivenMetronome) {
+    Song song;
+    PutNote(song, 0, 67, 0, 1, 0);
+    const QString project = WriteSong(QStringLiteral("song.mia"), song);
+    const struct {
+        QStringList options;
+        QStringList words;
+    } cases[] = {
+        {{"--swing", "80"}, {"--swing", "50 to 75", "\"80\""}},
+        {{"--swing", "49"}, {"--swing", "\"49\""}},
+        {{"--swing"}, {"--swing", "a number"}},
+        {{"--metronome", "--metronome"}, {"--metronome is given twice"}},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(LogPath());
+        const QStringList arguments = QStringList{QStringLiteral("--play"), project} + c.options;
         const Outcome outcome = Run(arguments, PlayingToFiles());
         EXPECT_TRUE(FailedWithOneLine(outcome, c.words)) << arguments.join(u' ').toStdString();
         EXPECT_TRUE(LogLines().isEmpty()) << "nothing was sent";

@@ -7,7 +7,6 @@
 #include "midi/instrument_catalogue.h"
 #include "midi/midi_output.h"
 #include "platform/key_store.h"
-#include "platform/launcher.h"
 #include "platform/sys_info.h"
 #include "shell/about_window.h"
 #include "shell/audio_export_command.h"
@@ -22,6 +21,7 @@
 #include "shell/launcher_menu.h"
 #include "shell/mixer_controller.h"
 #include "shell/play_conveniences.h"
+#include "shell/rhythm_commands.h"
 #include "shell/ruler_overlay.h"
 #include "shell/song_panel.h"
 #include "shell/twips.h"
@@ -104,10 +104,11 @@ Form1::Form1(const Form1Options& options, QWidget* parent)
         UnsavedSongs::Window{[this] { return board_->GestureUnderWay(); },
                              [this] { return play_->Playing(); }});
     document_.SetListener([this] { DocumentChanged(); });
-    keyStorePath_ = options.keyStorePath;
     StartUp(options);
-    ConnectLaunchers(menu_->Launchers, Launcher::FromEnvironment(appDir_),
-                     {{QString::fromLatin1(MainMenu::AudioMixerFile), [this] { mixer_->Open(); }}});
+    ConnectLaunchers(
+        menu_->Launchers, Launcher::FromEnvironment(appDir_),
+        {{QString::fromLatin1(MainMenu::AudioMixerFile), [this] { mixer_->Open(); }},
+         RhythmCommands::Connect({this, *menu_, document_, *play_, options.configDir, appDir_})});
     sizer_ = new WindowSizer(*this, *client_, *board_, [this] { GiveFocusToBoard(); });
 }
 
@@ -119,6 +120,7 @@ Form1::~Form1() {
 // The start-up sequence, in this order.
 void Form1::StartUp(const Form1Options& options) {
     panel_->SetQuiet(true);
+    keyStorePath_ = options.keyStorePath;
     appDir_ = options.appDir.endsWith(QLatin1Char('/')) ? options.appDir
                                                         : options.appDir + QLatin1Char('/');
     devices_ = std::make_unique<DeviceMenu>(output_, *menu_, dialogs_);

@@ -66,7 +66,7 @@ TEST_F(Form1Test, MenusHoldEveryItemWithItsCaptionAndShortcut) {
         ListMenu(top->text(), top->menu(), items);
     }
     // No companion program is installed here: their items are disabled, but for the Audio Mixer,
-    // which opens the built-in one.
+    // which opens the built-in one, and the Metronome, which is the built-in one.
     const QStringList expected = {
         "&File >",
         "&File/&New\tCtrl+N",
@@ -99,8 +99,10 @@ TEST_F(Form1Test, MenusHoldEveryItemWithItsCaptionAndShortcut) {
         "&Tools/&Options >",
         "&Tools/&Options/&Use Alpha Blending [ ]",
         "&Tools/&Options/&Edit While Playing [ ]",
+        "&Tools/&Options/&Count-In [ ]",
         "&Tools/Loop Play\tCtrl+L [ ]",
         "&Tools/Set &Tempo...\tCtrl+T",
+        "&Tools/&Swing...",
         "Extra >",
         "Extra/Reverse Notes",
         "Extra/Flip Notes",
@@ -137,7 +139,7 @@ TEST_F(Form1Test, MenusHoldEveryItemWithItsCaptionAndShortcut) {
         "&View/&Audio >",
         "&View/&Audio/&Spectrum Analyzer (disabled)",
         "&View/-",
-        "&View/&Metronome (disabled)",
+        "&View/&Metronome [ ]", // the built-in metronome
         "&View/-",
         "&View/Zoom &In\tCtrl+=",
         "&View/Zoom &Out\tCtrl+-",

@@ -126,7 +126,7 @@ void MainMenu::BuildViewWindowAndHelpMenus(QMenuBar* bar) {
     mg = mvw->addMenu(QStringLiteral("&Audio"));
     AddLauncher(mg, QStringLiteral("&Spectrum Analyzer"), QStringLiteral("Tolvane Nadir.exe"));
     mvw->addSeparator();
-    AddLauncher(mvw, QStringLiteral("&Metronome"), QStringLiteral("Tolvane Pulse.exe"));
+    AddLauncher(mvw, QStringLiteral("&Metronome"), QString::fromLatin1(MetronomeFile));
     mvw->addSeparator();
     mZoomIn = mvw->addAction(QStringLiteral("Zoom &In"));
     mZoomIn->setShortcuts(

@@ -73,6 +73,8 @@ public:
     std::vector<LauncherItem> Launchers; // in menu order
     // The companion of View > Audio Mixer, whose item opens the built-in mixer when it is missing.
     static constexpr const char* AudioMixerFile = "Tolvane Mixdesk.exe";
+    // The companion of View > Metronome, whose item is the built-in metronome when it is missing.
+    static constexpr const char* MetronomeFile = "Tolvane Pulse.exe";
 
     // Rebuilds the MIDI Device items: "MIDI Mapper", then one item per output name.
     void FillDevices(const QList<QString>& outputNames);

@@ -68,7 +68,10 @@ int PlayCommand(const tolvane::PlayArguments& arguments) {
     for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
         std::signal(signal, RequestStop);
     }
-    tolvane::PlaySongToEnd(*loaded.song, output, stopRequested, arguments.Loop);
+    tolvane::Song song = *loaded.song;
+    song.Swing = arguments.Swing.value_or(song.Swing);
+    tolvane::PlaySongToEnd(song, output, stopRequested, arguments.Loop,
+                           {arguments.Metronome, false});
     output.Close();
     return 0;
 }

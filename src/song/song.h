@@ -1,6 +1,7 @@
 #pragma once
 
 #include "song/cell.h"
+#include "song/swing.h"
 #include "song/track_mix.h"
 
 #include <array>
@@ -20,8 +21,8 @@ inline constexpr int MaxTempo = 300;
 inline constexpr int DefaultTempo = 120;
 
 // The song: which note each track holds at each step, the instrument and the velocity each note
-// cell was drawn with, each track's current instrument, the tempo in beats per minute and the
-// mix. Grids are indexed track first: NoteGrid[t][s].
+// cell was drawn with, each track's current instrument, the tempo in beats per minute, the
+// mix and the swing. Grids are indexed track first: NoteGrid[t][s].
 //
 // A note strikes with the velocity of its start cell. Its continuations carry the same value, as
 // they carry its instrument, so that a tail cut off by an edit keeps the velocity of its note.
@@ -32,13 +33,14 @@ struct Song {
     std::array<std::int16_t, TrackCount> TrackInst{};
     std::int16_t Tempo = DefaultTempo;
     SongMix Mix{};
+    int Swing = DefaultSwing; // MinSwing..MaxSwing
     // Extension lines of the project file that this version does not know (a newer version's
     // settings), as read, without their line ends; written back on save.
     std::vector<std::string> KeptLines;
 
     Song() { ClearGrid(); }
 
-    // Empties the grids; the track instruments, the tempo and the mix stay.
+    // Empties the grids; the track instruments, the tempo, the mix and the swing stay.
     void ClearGrid();
 
     bool operator==(const Song&) const = default;

@@ -18,19 +18,22 @@ import=()
 for part in "" _bars _layout _notes _open_notes _programs _report _survey; do
     import+=("$root/src/files/midi_import$part.cpp")
 done
-song=("$root/src/song/song.cpp" "$root/src/song/track_stepper.cpp" "$root/src/song/number_field.cpp")
+song=("$root/src/song/song.cpp" "$root/src/song/track_stepper.cpp" "$root/src/song/number_field.cpp"
+      "$root/src/song/swing.cpp" "$root/src/song/track_mix.cpp")
+# The writer of every file and the fields of the program's text files, which both readers use.
+files=("$root/src/files/atomic_file.cpp" "$root/src/files/replacing_file.cpp"
+       "$root/src/files/temporary_copies.cpp" "$root/src/files/regular_file.cpp"
+       "$root/src/files/text_fields.cpp")
 "$cxx" "${flags[@]}" \
     "$root/tools/fuzz/project_reader_fuzz.cpp" \
-    "$root/src/files/project_file.cpp" "$root/src/files/atomic_file.cpp" \
-    "$root/src/files/regular_file.cpp" \
-    "$root/src/files/midi_export.cpp" "${song[@]}" \
+    "$root/src/files/project_file.cpp" "$root/src/files/project_extensions.cpp" \
+    "$root/src/files/midi_export.cpp" "${files[@]}" "${song[@]}" \
     -o "$out/project_reader_fuzz"
 echo "$out/project_reader_fuzz"
 "$cxx" "${flags[@]}" \
     "$root/tools/fuzz/midi_reader_fuzz.cpp" \
     "$root/src/files/midi_reader.cpp" "${import[@]}" \
-    "$root/src/files/regular_file.cpp" \
-    "$root/src/files/midi_export.cpp" "$root/src/files/atomic_file.cpp" "${song[@]}" \
+    "$root/src/files/midi_export.cpp" "${files[@]}" "${song[@]}" \
     -o "$out/midi_reader_fuzz"
 echo "$out/midi_reader_fuzz"
 # The window's remembered options, over Qt Core (not instrumented itself).

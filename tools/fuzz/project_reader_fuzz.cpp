@@ -36,6 +36,7 @@ void CheckInsideTheEncoding(const Song& song) {
         Require(IsInstrument(song.TrackInst[t]), "track instrument outside the list");
     }
     Require(song.Tempo >= MinTempo && song.Tempo <= MaxTempo, "tempo outside its range");
+    Require(IsSwing(song.Swing), "swing outside its range");
 }
 
 // Saving writes each track up to its last note cell, so instruments stored at empty cells after
