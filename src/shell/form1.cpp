@@ -6,9 +6,7 @@
 #include "editing/note_transforms.h"
 #include "midi/instrument_catalogue.h"
 #include "midi/midi_output.h"
-#include "platform/key_store.h"
 #include "platform/launcher.h"
-#include "platform/sys_info.h"
 #include "shell/about_window.h"
 #include "shell/audio_export_command.h"
 #include "shell/board_controller.h"
@@ -18,6 +16,7 @@
 #include "shell/document_commands.h"
 #include "shell/edit_scope.h"
 #include "shell/file_conveniences.h"
+#include "shell/keyboard_controller.h"
 #include "shell/launcher_menu.h"
 #include "shell/mixer_controller.h"
 #include "shell/play_conveniences.h"
@@ -105,8 +104,7 @@ Form1::Form1(const Form1Options& options, QWidget* parent)
     document_.SetListener([this] { DocumentChanged(); });
     keyStorePath_ = options.keyStorePath;
     StartUp(options);
-    ConnectLaunchers(menu_->Launchers, Launcher::FromEnvironment(appDir_),
-                     {{QString::fromLatin1(MainMenu::AudioMixerFile), [this] { mixer_->Open(); }}});
+    ConnectCompanions();
     sizer_ = new WindowSizer(*this, *client_, *board_, [this] { GiveFocusToBoard(); });
 }
 
@@ -191,7 +189,7 @@ void Form1::ConnectMenu() {
         {m.mSetVelocity, [this] { velocity_->Ask(); }},
         {m.mUseAlphaBlending, [this] { mUseAlphaBlendingClick(); }},
         {m.mSetTempo, [this] { panel_->AskTempo(); }},
-        {m.mnuhlpabout, [this] { mnuhlpaboutClick(); }},
+        {m.mnuhlpabout, [this] { ShowAboutWindow(about_, keyStorePath_, dialogs_); }},
         {m.mReverseNotes,
          [this] { ChangeSong("Reverse Notes", [this](Song& s) { ReverseNotes(s, edit_); }); }},
         {m.mFlipNotes,
@@ -211,6 +209,15 @@ void Form1::ConnectRemembered(const QString& configDir) {
                       });
                   });
     ConnectZoom(*menu_, *board_, configDir);
+}
+
+// The companion programs, and the windows built in for those that are missing.
+void Form1::ConnectCompanions() {
+    keys_ = std::make_unique<KeyboardController>(KeyboardController::Parts{
+        this, document_, edit_, sender_, *play_, *board_, menu_->mRecord});
+    ConnectLaunchers(menu_->Launchers, Launcher::FromEnvironment(appDir_),
+                     {{QString::fromLatin1(MainMenu::AudioMixerFile), [this] { mixer_->Open(); }},
+                      {QString::fromLatin1(MainMenu::KeyboardFile), [this] { keys_->Open(); }}});
 }
 
 void Form1::GiveFocusToBoard() {
@@ -387,17 +394,6 @@ void Form1::showEvent(QShowEvent* event) {
 }
 
 // --- About and shut-down
-
-void Form1::mnuhlpaboutClick() {
-    if (!about_) {
-        about_ = std::make_unique<AboutWindow>([this] {
-            const SysInfo sysInfo(KeyStore(keyStorePath_), Launcher::FromEnvironment(QString()),
-                                  [this](const QString& text) { dialogs_.ShowMessage(text); });
-            sysInfo.StartSysInfo();
-        });
-    }
-    about_->ShowAbout();
-}
 
 void Form1::mExitClick() {
     ShutDown();

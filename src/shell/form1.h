@@ -30,6 +30,7 @@ class DeviceMenu;
 class Dialogs;
 class DocumentCommands;
 class FileConveniences;
+class KeyboardController;
 class MidiOutput;
 class MixerController;
 class PlayConveniences;
@@ -78,6 +79,7 @@ public:
     SongRecovery* Recovery() const;
     RecentProjectsMenu& Recent() const;
     AudioExportJob* AudioExport() const;
+    KeyboardController& Keys() const { return *keys_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -87,6 +89,7 @@ private:
     void ConnectControls();
     void ConnectMenu();
     void ConnectRemembered(const QString& configDir);
+    void ConnectCompanions();
     void StartUp(const Form1Options& options);
 
     // Handlers, named after the control and its event.
@@ -98,7 +101,6 @@ private:
     void mUseAlphaBlendingClick();
     void mNewClick();
     void mExitClick();
-    void mnuhlpaboutClick();
 
     // A command that changes the song: the board takes the focus, the change goes to the
     // document, and the board is redrawn.
@@ -139,6 +141,7 @@ private:
     WindowControls controls_;
     std::unique_ptr<SongPanel> panel_;
     std::unique_ptr<MixerController> mixer_;
+    std::unique_ptr<KeyboardController> keys_;
     std::unique_ptr<VelocityCommand> velocity_;
     WindowSizer* sizer_ = nullptr; // a child of the window
 

@@ -99,6 +99,7 @@ TEST_F(Form1Test, MenusHoldEveryItemWithItsCaptionAndShortcut) {
         "&Tools/&Options >",
         "&Tools/&Options/&Use Alpha Blending [ ]",
         "&Tools/Loop Play\tCtrl+L [ ]",
+        "&Tools/&Record\tCtrl+R [ ]",
         "&Tools/Set &Tempo...\tCtrl+T",
         "Extra >",
         "Extra/Reverse Notes",
@@ -129,7 +130,7 @@ TEST_F(Form1Test, MenusHoldEveryItemWithItsCaptionAndShortcut) {
         "Extra/&Synths/-",
         "Extra/&Synths/&Tolvane Kestrel (disabled)",
         "Extra/-",
-        "Extra/&On-Screen Keyboard\tCtrl+K (disabled)",
+        "Extra/&On-Screen Keyboard\tCtrl+K", // the built-in keyboard
         "&View >",
         "&View/&Audio Mixer", // the built-in mixer
         "&View/-",
