@@ -56,6 +56,7 @@ KeyboardWindow::KeyboardWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
     stepEntry_ = new QCheckBox(QStringLiteral("&Step entry"), this);
     stepEntry_->setObjectName(QStringLiteral("StepEntry"));
     stepEntry_->setFocusPolicy(Qt::NoFocus);
+    stepEntry_->installEventFilter(this);
     stepEntry_->setToolTip(QStringLiteral("Each key played writes a note at the insertion "
                                           "position of the edit track and moves it on"));
     length_ = new QComboBox(this);
@@ -110,6 +111,12 @@ void KeyboardWindow::ShowOctaves() {
 }
 
 bool KeyboardWindow::eventFilter(QObject* watched, QEvent* event) {
+    // Alt+S turns step entry on at once, not after a button's animated click: the key played
+    // next is already entered.
+    if (watched == stepEntry_ && event->type() == QEvent::Shortcut) {
+        stepEntry_->click();
+        return true;
+    }
     if (watched == keys_ && event->type() == QEvent::KeyPress) {
         return KeyPressed(static_cast<QKeyEvent*>(event));
     }

@@ -57,11 +57,10 @@ protected:
         }
     }
 
-    // Alt+S; the check box takes the click a moment later, as a button does.
-    void TurnStepEntryOn(KeyboardWindow* keyboard) const {
+    // Alt+S: the key played next is entered already.
+    static void TurnStepEntryOn(KeyboardWindow* keyboard) {
         QTest::keyClick(keyboard->Keys(), Qt::Key_S, Qt::AltModifier);
-        auto* box = keyboard->findChild<QCheckBox*>(QStringLiteral("StepEntry"));
-        EXPECT_TRUE(WindowDriver::WaitFor([box] { return box->isChecked(); }));
+        EXPECT_TRUE(keyboard->findChild<QCheckBox*>(QStringLiteral("StepEntry"))->isChecked());
     }
 
     void ChooseInstrument(int instrument) const {
