@@ -132,7 +132,7 @@ void KeyboardController::RecordUp(int key) {
     parts_.Board.Redraw();
 }
 
-// Play has finished: the keys still held end where play stopped.
+// Play has finished: the keys still held end at the step nearest that moment.
 void KeyboardController::EndTake() {
     const std::optional<int> step = position_.NearestStep(parts_.Now());
     if (takeOpen_ && step && take_.Holding()) {

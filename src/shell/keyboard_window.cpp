@@ -1,6 +1,5 @@
 #include "shell/keyboard_window.h"
 
-#include "board/row_labels.h"
 #include "editing/step_entry.h"
 #include "shell/piano_keys.h"
 
@@ -104,10 +103,8 @@ void KeyboardWindow::ShowStepEntry(bool on, int length) {
 }
 
 void KeyboardWindow::ShowOctaves() {
-    static const RowLabels labels;
-    octaves_->setText(QStringLiteral("Z = %1 (Page Up/Down)")
-                          .arg(QString::fromStdString(
-                              labels.RowNames[static_cast<std::size_t>(127 - tracker_.Base())])));
+    octaves_->setText(
+        QStringLiteral("Z = %1 (Page Up/Down)").arg(PianoKeys::NameOf(tracker_.Base())));
 }
 
 bool KeyboardWindow::eventFilter(QObject* watched, QEvent* event) {

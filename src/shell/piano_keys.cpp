@@ -28,16 +28,12 @@ int WhiteOf(int key) {
     return key / 12 * 7 + WhiteIndex[static_cast<std::size_t>(key % 12)];
 }
 
-const RowLabels& Labels() {
-    static const RowLabels labels;
-    return labels;
-}
-
-QString NameOf(int key) {
-    return QString::fromStdString(Labels().RowNames[static_cast<std::size_t>(127 - key)]);
-}
-
 } // namespace
+
+QString PianoKeys::NameOf(int key) {
+    static const RowLabels labels;
+    return QString::fromStdString(labels.RowNames[static_cast<std::size_t>(127 - key)]);
+}
 
 PianoKeys::PianoKeys(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("PianoKeys"));

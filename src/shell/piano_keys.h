@@ -25,6 +25,8 @@ public:
     // The key's outline, and the key under a point of the widget.
     static QRect KeyRect(int key);
     static std::optional<int> KeyAt(QPoint point);
+    // The key's name, as its row on the board is labelled.
+    static QString NameOf(int key);
 
     QSize sizeHint() const override;
 
