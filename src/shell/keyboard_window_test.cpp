@@ -169,8 +169,7 @@ TEST_F(KeyboardWindowTest, StepEntryWritesEachKeyAtTheInsertionPositionAsOneUndo
 
     // A chord of two steps: the second key on the next track; one Undo takes it back whole.
     auto* length = keyboard->findChild<QComboBox*>(QStringLiteral("StepLength"));
-    length->setCurrentIndex(1);
-    emit length->activated(1);
+    QTest::keyClick(length, Qt::Key_Down); // "2 steps"
     QTest::keyPress(keyboard->Keys(), Qt::Key_Q);
     QTest::keyPress(keyboard->Keys(), Qt::Key_E);
     QTest::keyRelease(keyboard->Keys(), Qt::Key_Q);
@@ -205,8 +204,9 @@ TEST_F(KeyboardWindowTest, TheBoardFollowsTheInsertionPosition) {
     ASSERT_NE(keyboard, nullptr);
     TurnStepEntryOn(keyboard);
     auto* length = keyboard->findChild<QComboBox*>(QStringLiteral("StepLength"));
-    length->setCurrentIndex(3);
-    emit length->activated(3);
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(length, Qt::Key_Down); // on to "8 steps"
+    }
     const int lastInView = driver.View().LastStep();
     for (int i = 0; i * 8 <= lastInView; ++i) {
         Type(keyboard->Keys(), "z");
