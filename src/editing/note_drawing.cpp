@@ -6,14 +6,21 @@ namespace tolvane {
 
 bool DrawNote(Song& song, const EditState& edit, int anchorStep, int releaseStep, int row) {
     const int t = edit.EditTrack;
+    if (!IsTrackNumber(t)) {
+        return false;
+    }
+    return DrawNoteOnTrack(song, t, song.TrackInst[t], {anchorStep, releaseStep}, row);
+}
+
+bool DrawNoteOnTrack(Song& song, int t, int instrument, StepRange steps, int row) {
+    const int anchorStep = steps.First;
     if (!IsTrackNumber(t) || !IsGridStep(anchorStep) || !IsRow(row)) {
         return false;
     }
-    const int lastStep = std::clamp(releaseStep, anchorStep, LastGridStep);
-    const auto instrument = song.TrackInst[t];
+    const int lastStep = std::clamp(steps.Last, anchorStep, LastGridStep);
     for (int s = anchorStep; s <= lastStep; ++s) {
         song.NoteGrid[t][s] = s == anchorStep ? StartCell(row) : ContinuationCell(row);
-        song.InstGrid[t][s] = instrument;
+        song.InstGrid[t][s] = static_cast<std::int16_t>(instrument);
         song.VelGrid[t][s] = DefaultVelocity;
     }
     RepairContinuation(song, t, lastStep + 1);
@@ -38,7 +45,10 @@ std::optional<StepRange> NoteSpanAt(const Song& song, int track, int step) {
 }
 
 std::optional<StepRange> EraseNoteAt(Song& song, const EditState& edit, int step) {
-    const int t = edit.EditTrack;
+    return EraseNoteOnTrack(song, edit.EditTrack, step);
+}
+
+std::optional<StepRange> EraseNoteOnTrack(Song& song, int t, int step) {
     const std::optional<StepRange> span = NoteSpanAt(song, t, step);
     if (!span) {
         return std::nullopt;

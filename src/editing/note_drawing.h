@@ -15,6 +15,9 @@ namespace tolvane {
 // not a track.
 bool DrawNote(Song& song, const EditState& edit, int anchorStep, int releaseStep, int row);
 
+// The same on track `track` with `instrument`, over `steps` (a Last before First gives one step).
+bool DrawNoteOnTrack(Song& song, int track, int instrument, StepRange steps, int row);
+
 // The steps of the note of `track` that occupies `step`, in whatever row: from its start through
 // its last continuation, also where these lie outside the view. The walks stop at step 0 and step
 // 1000. Nothing when the step holds no note.
@@ -24,5 +27,7 @@ std::optional<StepRange> NoteSpanAt(const Song& song, int track, int step);
 // last continuation, also where these lie outside the view. The walks stop at step 0 and step
 // 1000. Returns the erased steps, or nothing when the step holds no note.
 std::optional<StepRange> EraseNoteAt(Song& song, const EditState& edit, int step);
+// The same on track `track`.
+std::optional<StepRange> EraseNoteOnTrack(Song& song, int track, int step);
 
 } // namespace tolvane

@@ -8,13 +8,13 @@ namespace tolvane {
 
 PlaySession::PlaySession(ShortMessageSink& sink, PlayClock& clock, ChannelSender& windowSender,
                          Post post, Events events)
-    : windowSender_(windowSender), post_(std::move(post)), events_(std::move(events)) {
+    : windowSender_(windowSender), post_(std::move(post)), events_{std::move(events)} {
     TransportCallbacks callbacks{
         [this](int playStep) {
             post_([this, playStep] {
                 NoticeWindowSetUps();
-                if (!shutDown_ && events_.StepSent) {
-                    events_.StepSent(playStep);
+                if (!shutDown_) {
+                    Tell(&Events::StepSent, playStep);
                 }
             });
         },
@@ -70,9 +70,7 @@ void PlaySession::OnStopped(StopCause cause) {
         return;
     }
     playing_ = false;
-    if (events_.SongEndReached) {
-        events_.SongEndReached();
-    }
+    Tell(&Events::SongEndReached);
 }
 
 void PlaySession::OnFinished(const DrumStates& drum) {
@@ -87,9 +85,7 @@ void PlaySession::OnFinished(const DrumStates& drum) {
         }
     }
     inProgress_ = false;
-    if (events_.Finished) {
-        events_.Finished();
-    }
+    Tell(&Events::Finished);
 }
 
 void PlaySession::Shutdown() {

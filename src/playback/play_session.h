@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace tolvane {
 
@@ -74,6 +75,9 @@ public:
     // The range play repeats, or none; for the next Start, or at once during play.
     void SetLoop(std::optional<LoopRange> loop) { transport_->SetLoop(loop); }
 
+    // Another listener to the same events, run after those given at construction.
+    void Watch(Events events) { events_.push_back(std::move(events)); }
+
     // Ends play at once for quitting: what sounds is switched off and no event runs any more.
     void Shutdown();
 
@@ -83,10 +87,19 @@ private:
     void NoticeWindowSetUps();
     void OnStopped(StopCause cause);
     void OnFinished(const DrumStates& drum);
+    // Runs the event `member` of the window's events, then of each watcher's.
+    template <typename... Args>
+    void Tell(std::function<void(Args...)> Events::*member, Args... args) const {
+        for (const Events& events : events_) {
+            if (events.*member) {
+                (events.*member)(args...);
+            }
+        }
+    }
 
     ChannelSender& windowSender_;
     Post post_;
-    Events events_;
+    std::vector<Events> events_; // the window's, then the watchers'
     std::unique_ptr<Transport> transport_;
     bool playing_ = false;
     bool inProgress_ = false;

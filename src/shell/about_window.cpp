@@ -1,5 +1,9 @@
 #include "shell/about_window.h"
 
+#include "platform/key_store.h"
+#include "platform/launcher.h"
+#include "platform/sys_info.h"
+#include "shell/dialogs.h"
 #include "shell/product_info.h"
 #include "shell/twips.h"
 
@@ -104,6 +108,18 @@ void AboutWindow::ShowAbout() {
     }
     raise();
     activateWindow();
+}
+
+void ShowAboutWindow(std::unique_ptr<AboutWindow>& about, const QString& keyStorePath,
+                     Dialogs& dialogs) {
+    if (!about) {
+        about = std::make_unique<AboutWindow>([keyStorePath, &dialogs] {
+            const SysInfo sysInfo(KeyStore(keyStorePath), Launcher::FromEnvironment(QString()),
+                                  [&dialogs](const QString& text) { dialogs.ShowMessage(text); });
+            sysInfo.StartSysInfo();
+        });
+    }
+    about->ShowAbout();
 }
 
 } // namespace tolvane

@@ -2,12 +2,17 @@
 
 #include <QDialog>
 
+#include <QString>
+
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QPushButton;
 
 namespace tolvane {
+
+class Dialogs;
 
 // The About window: the program's title, version and maker, and a button that starts the system
 // information program. It has no owner and is modeless, so the main window stays usable; keep one
@@ -34,5 +39,11 @@ private:
     QPushButton* cmdOK_;
     QPushButton* cmdSysInfo_;
 };
+
+// Help > About: makes `about` when it is first asked for, its System Info button starting the
+// system information program with the keys kept at `keyStorePath` (or telling through `dialogs`
+// that there is none), and shows it.
+void ShowAboutWindow(std::unique_ptr<AboutWindow>& about, const QString& keyStorePath,
+                     Dialogs& dialogs);
 
 } // namespace tolvane

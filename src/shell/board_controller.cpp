@@ -245,12 +245,16 @@ void BoardController::ScrollToFirstStepWithoutRedraw() {
     SetHScroll1Value(w_.HScroll1->minimum(), true);
 }
 
-void BoardController::ShowPlayStart(int insertPos) {
-    mouse_.CancelGesture();
+void BoardController::ShowInsertionPosition(int insertPos) {
     if (view_.MoveToStartPosition(insertPos)) {
         SetHScroll1Value(view_.FirstStep() + view_.HScrollBias());
     }
     Redraw();
+}
+
+void BoardController::ShowPlayStart(int insertPos) {
+    mouse_.CancelGesture();
+    ShowInsertionPosition(insertPos);
     view_.ClearBoardDirty();
     cursorSaved_ = false;
     cursorHeld_ = false;

@@ -103,6 +103,9 @@ public:
     // without a repaint, which the caller makes.
     void ScrollToFirstStepWithoutRedraw();
 
+    // The insertion position moved to `insertPos` (step entry): the view moves to it when it is
+    // outside the view, and the board is redrawn.
+    void ShowInsertionPosition(int insertPos);
     // Play starts: the view moves to the start position when that is outside it, the board is
     // redrawn without a cursor, and the cursor has no saved column yet.
     void ShowPlayStart(int insertPos);

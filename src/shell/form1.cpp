@@ -6,8 +6,7 @@
 #include "editing/note_transforms.h"
 #include "midi/instrument_catalogue.h"
 #include "midi/midi_output.h"
-#include "platform/key_store.h"
-#include "platform/sys_info.h"
+#include "platform/launcher.h"
 #include "shell/about_window.h"
 #include "shell/audio_export_command.h"
 #include "shell/board_controller.h"
@@ -18,6 +17,7 @@
 #include "shell/edit_scope.h"
 #include "shell/edit_while_playing.h"
 #include "shell/file_conveniences.h"
+#include "shell/keyboard_controller.h"
 #include "shell/launcher_menu.h"
 #include "shell/mixer_controller.h"
 #include "shell/play_conveniences.h"
@@ -105,10 +105,7 @@ Form1::Form1(const Form1Options& options, QWidget* parent)
                              [this] { return play_->Playing(); }});
     document_.SetListener([this] { DocumentChanged(); });
     StartUp(options);
-    ConnectLaunchers(
-        menu_->Launchers, Launcher::FromEnvironment(appDir_),
-        {{QString::fromLatin1(MainMenu::AudioMixerFile), [this] { mixer_->Open(); }},
-         RhythmCommands::Connect({this, *menu_, document_, *play_, options.configDir, appDir_})});
+    ConnectCompanions(options.configDir);
     sizer_ = new WindowSizer(*this, *client_, *board_, [this] { GiveFocusToBoard(); });
 }
 
@@ -194,7 +191,7 @@ void Form1::ConnectMenu() {
         {m.mSetVelocity, [this] { velocity_->Ask(); }},
         {m.mUseAlphaBlending, [this] { mUseAlphaBlendingClick(); }},
         {m.mSetTempo, [this] { panel_->AskTempo(); }},
-        {m.mnuhlpabout, [this] { mnuhlpaboutClick(); }},
+        {m.mnuhlpabout, [this] { ShowAboutWindow(about_, keyStorePath_, dialogs_); }},
         {m.mReverseNotes,
          [this] { ChangeSong("Reverse Notes", [this](Song& s) { ReverseNotes(s, edit_); }); }},
         {m.mFlipNotes,
@@ -215,6 +212,17 @@ void Form1::ConnectRemembered(const QString& configDir) {
                   });
     ConnectZoom(*menu_, *board_, configDir);
     playEdits_ = new EditWhilePlaying(this, *menu_, controls_, *play_, configDir);
+}
+
+// The companion programs, and the windows built in for those that are missing.
+void Form1::ConnectCompanions(const QString& configDir) {
+    keys_ = std::make_unique<KeyboardController>(KeyboardController::Parts{
+        this, document_, edit_, sender_, *play_, *board_, menu_->mRecord});
+    ConnectLaunchers(
+        menu_->Launchers, Launcher::FromEnvironment(appDir_),
+        {{QString::fromLatin1(MainMenu::AudioMixerFile), [this] { mixer_->Open(); }},
+         {QString::fromLatin1(MainMenu::KeyboardFile), [this] { keys_->Open(); }},
+         RhythmCommands::Connect({this, *menu_, document_, *play_, configDir, appDir_})});
 }
 
 void Form1::GiveFocusToBoard() {
@@ -385,17 +393,6 @@ void Form1::showEvent(QShowEvent* event) {
 }
 
 // --- About and shut-down
-
-void Form1::mnuhlpaboutClick() {
-    if (!about_) {
-        about_ = std::make_unique<AboutWindow>([this] {
-            const SysInfo sysInfo(KeyStore(keyStorePath_), Launcher::FromEnvironment(QString()),
-                                  [this](const QString& text) { dialogs_.ShowMessage(text); });
-            sysInfo.StartSysInfo();
-        });
-    }
-    about_->ShowAbout();
-}
 
 void Form1::mExitClick() {
     ShutDown();

@@ -31,6 +31,7 @@ class Dialogs;
 class DocumentCommands;
 class EditWhilePlaying;
 class FileConveniences;
+class KeyboardController;
 class MidiOutput;
 class MixerController;
 class PlayConveniences;
@@ -79,6 +80,7 @@ public:
     SongRecovery* Recovery() const;
     RecentProjectsMenu& Recent() const;
     AudioExportJob* AudioExport() const;
+    KeyboardController& Keys() const { return *keys_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -88,6 +90,7 @@ private:
     void ConnectControls();
     void ConnectMenu();
     void ConnectRemembered(const QString& configDir);
+    void ConnectCompanions(const QString& configDir);
     void StartUp(const Form1Options& options);
 
     // Handlers, named after the control and its event.
@@ -99,7 +102,6 @@ private:
     void mUseAlphaBlendingClick();
     void mNewClick();
     void mExitClick();
-    void mnuhlpaboutClick();
 
     // A command that changes the song: the board takes the focus, the change goes to the
     // document, and the board is redrawn.
@@ -140,6 +142,7 @@ private:
     WindowControls controls_;
     std::unique_ptr<SongPanel> panel_;
     std::unique_ptr<MixerController> mixer_;
+    std::unique_ptr<KeyboardController> keys_;
     std::unique_ptr<VelocityCommand> velocity_;
     WindowSizer* sizer_ = nullptr;          // a child of the window
     EditWhilePlaying* playEdits_ = nullptr; // a child of the window

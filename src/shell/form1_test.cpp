@@ -101,6 +101,7 @@ TEST_F(Form1Test, MenusHoldEveryItemWithItsCaptionAndShortcut) {
         "&Tools/&Options/&Edit While Playing [ ]",
         "&Tools/&Options/&Count-In [ ]",
         "&Tools/Loop Play\tCtrl+L [ ]",
+        "&Tools/&Record\tCtrl+R [ ]",
         "&Tools/Set &Tempo...\tCtrl+T",
         "&Tools/&Swing...",
         "Extra >",
@@ -132,7 +133,7 @@ TEST_F(Form1Test, MenusHoldEveryItemWithItsCaptionAndShortcut) {
         "Extra/&Synths/-",
         "Extra/&Synths/&Tolvane Kestrel (disabled)",
         "Extra/-",
-        "Extra/&On-Screen Keyboard\tCtrl+K (disabled)",
+        "Extra/&On-Screen Keyboard\tCtrl+K", // the built-in keyboard
         "&View >",
         "&View/&Audio Mixer", // the built-in mixer
         "&View/-",

@@ -19,6 +19,9 @@ MainMenu::MainMenu(QMenuBar* bar) {
     mLoopPlay = mnutools->addAction(QStringLiteral("Loop Play"));
     mLoopPlay->setCheckable(true);
     mLoopPlay->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    mRecord = mnutools->addAction(QStringLiteral("&Record"));
+    mRecord->setCheckable(true);
+    mRecord->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     mSetTempo = mnutools->addAction(QStringLiteral("Set &Tempo..."));
     mSetTempo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     BuildExtraMenu(bar);
@@ -115,7 +118,7 @@ void MainMenu::BuildExtraMenu(QMenuBar* bar) {
         }
     }
     mExtra->addSeparator();
-    AddLauncher(mExtra, QStringLiteral("&On-Screen Keyboard"), QStringLiteral("Tolvane Lumen.exe"))
+    AddLauncher(mExtra, QStringLiteral("&On-Screen Keyboard"), QString::fromLatin1(KeyboardFile))
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
 }
 

@@ -51,6 +51,7 @@ public:
     QMenu* mOptions;
     QAction* mUseAlphaBlending;
     QAction* mLoopPlay; // checkable, for the session
+    QAction* mRecord;   // checkable, for the session: play writes the notes played
     QAction* mSetTempo; // "Set &Tempo...": the tempo typed in a box
 
     QMenu* mExtra;
@@ -75,6 +76,8 @@ public:
     static constexpr const char* AudioMixerFile = "Tolvane Mixdesk.exe";
     // The companion of View > Metronome, whose item is the built-in metronome when it is missing.
     static constexpr const char* MetronomeFile = "Tolvane Pulse.exe";
+    // The companion of Extra > On-Screen Keyboard; missing, the built-in keyboard opens.
+    static constexpr const char* KeyboardFile = "Tolvane Lumen.exe";
 
     // Rebuilds the MIDI Device items: "MIDI Mapper", then one item per output name.
     void FillDevices(const QList<QString>& outputNames);

@@ -4,6 +4,9 @@
 
 #include "song/song.h"
 
+#include <gtest/gtest.h>
+
+#include <string>
 #include <vector>
 
 namespace tolvane::testing_notes {
@@ -52,6 +55,32 @@ inline std::vector<int> InstCells(const Song& song, int track, int first, int la
         cells.push_back(song.InstGrid[track][s]);
     }
     return cells;
+}
+
+// Every note of the board as "t<track> <first>-<last> r<row> i<instrument>", track by track; every
+// cell of a note must carry the instrument of its first.
+inline std::vector<std::string> NotesOf(const Song& song) {
+    std::vector<std::string> notes;
+    for (int t = 0; t < TrackCount; ++t) {
+        for (int s = 0; s < StepCount; ++s) {
+            const Cell cell = song.NoteGrid[t][s];
+            if (ClassOf(cell) != CellClass::Start) {
+                continue;
+            }
+            int last = s;
+            while (last < LastGridStep && song.NoteGrid[t][last + 1] == ContinuationCell(cell)) {
+                ++last;
+            }
+            for (int k = s; k <= last; ++k) {
+                EXPECT_EQ(song.InstGrid[t][k], song.InstGrid[t][s])
+                    << "track " << t << " step " << k;
+            }
+            notes.push_back("t" + std::to_string(t) + " " + std::to_string(s) + "-" +
+                            std::to_string(last) + " r" + std::to_string(RowOf(cell)) + " i" +
+                            std::to_string(song.InstGrid[t][s]));
+        }
+    }
+    return notes;
 }
 
 } // namespace tolvane::testing_notes
