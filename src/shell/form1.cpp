@@ -120,11 +120,10 @@ void Form1::StartUp(const Form1Options& options) {
     panel_->SetQuiet(true);
     appDir_ = options.appDir.endsWith(QLatin1Char('/')) ? options.appDir
                                                         : options.appDir + QLatin1Char('/');
-    devices_ = std::make_unique<DeviceMenu>(output_, *menu_, dialogs_);
+    devices_ = std::make_unique<DeviceMenu>(
+        DeviceMenu::Window{output_, *menu_, dialogs_, options, [this] { mixer_->OutputChanged(); },
+                           [this] { controls_.PlayAndStop[1]->click(); }});
     devices_->DeviceClick(0);
-    for (QAction* device : menu_->Device) { // after the device menu has opened the output
-        connect(device, &QAction::triggered, this, [this] { mixer_->OutputChanged(); });
-    }
     sender_.MsgTrack = 0;
     sender_.Velocity = 127;
 
