@@ -8,6 +8,7 @@
 // its own with the dummy backend and runs this.
 
 #include "midi/jack_midi_port.h"
+#include "midi/jack_server.h"
 #include "midi/synth_port.h"
 #include "midi/system_midi_input.h"
 
@@ -136,17 +137,23 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "the meter's port is not among the inputs\n");
         return 1;
     }
-    Connect(meter.client, std::string(JackClientName) + ":" + JackMidiPort::PortName, "Meter:in");
-    const char** audio = jack_get_ports(meter.client, (std::string(JackClientName) + ":").c_str(),
-                                        JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput);
-    if (audio == nullptr || audio[0] == nullptr) {
-        std::fprintf(stderr, "the synthesizer has no JACK audio port\n");
+    // Both run here at once, so JACK renames the second of the two clients named after the
+    // program (the window never opens both): their ports are found by type.
+    const std::string program = std::string(JackClientName) + ".*:";
+    const char** midi =
+        jack_get_ports(meter.client, program.c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput);
+    const char** audio =
+        jack_get_ports(meter.client, program.c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput);
+    if (midi == nullptr || midi[0] == nullptr || audio == nullptr || audio[0] == nullptr) {
+        std::fprintf(stderr, "the program's JACK MIDI or audio output is missing\n");
         return 1;
     }
+    Connect(meter.client, midi[0], "Meter:in");
     Connect(meter.client, audio[0], "Meter:audio");
+    jack_free(midi);
     jack_free(audio);
 
-    std::vector<long> midi;
+    std::vector<long> midiFrames;
     std::vector<long> sound;
     for (int round = 0; round < rounds; ++round) {
         std::this_thread::sleep_for(std::chrono::milliseconds(400)); // the last sound dies away
@@ -156,19 +163,19 @@ int main(int argc, char* argv[]) {
         meter.send = true;
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         if (meter.done) {
-            midi.push_back(meter.midiFrames);
+            midiFrames.push_back(meter.midiFrames);
             sound.push_back(meter.audioFrames);
         }
         synth.SendShortMessage(NoteOffMessage(9, Key));
     }
-    if (midi.empty()) {
+    if (midiFrames.empty()) {
         std::fprintf(stderr, "no round came back\n");
         return 1;
     }
     const double rate = jack_get_sample_rate(meter.client);
     const long period = static_cast<long>(jack_get_buffer_size(meter.client));
-    std::printf("%zu of %d rounds at %.0f Hz\n", midi.size(), rounds, rate);
-    Summary("MIDI in to JACK MIDI out", midi, rate, period);
+    std::printf("%zu of %d rounds at %.0f Hz\n", midiFrames.size(), rounds, rate);
+    Summary("MIDI in to JACK MIDI out", midiFrames, rate, period);
     Summary("MIDI in to synthesizer audio", sound, rate, period);
     input.Close();
     jack_client_close(meter.client);

@@ -34,7 +34,7 @@ template <typename Found> bool Eventually(Found found) {
 
 class JackCommandLineTest : public CommandLineTest {
 protected:
-    // A song that goes on: key 67 on track 0 every other step, played in a loop of 16 steps.
+    // A song that goes on: key 60 on track 0 every other step, played in a loop of 16 steps.
     QString LongSong() {
         Song song;
         for (int step = 0; step < 16; step += 2) {
@@ -114,10 +114,10 @@ TEST_F(JackCommandLineTest, ListsTheJackOutputAndInputsAndPlaysASongToAConnected
         text << file.rdbuf();
         return text.str();
     };
-    EXPECT_TRUE(Eventually([&] { return Contains(dump(), "90 43 7f"); })) << dump();
+    EXPECT_TRUE(Eventually([&] { return Contains(dump(), "90 3c 7f"); })) << dump();
     ::kill(static_cast<pid_t>(play.processId()), SIGINT);
     EXPECT_TRUE(ExitedWith(Finish(play), 0));
-    EXPECT_TRUE(Contains(dump(), "80 43 00")) << "the note was ended:\n" << dump();
+    EXPECT_TRUE(Contains(dump(), "80 3c 00")) << "the note was ended:\n" << dump();
     StopAndWait(monitor, SIGTERM, std::chrono::seconds(5));
 }
 

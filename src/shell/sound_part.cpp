@@ -60,6 +60,12 @@ int PlayCommand(const tolvane::PlayArguments& arguments) {
         }
         return 3;
     }
+    // A JACK server that stops ends play as Ctrl+C does; what can still be sent is. Told from the
+    // open on: the server may stop while the soundfont loads.
+    output.SetLostHandler([](int, const std::string&) {
+        outputLost = true;
+        stopRequested = true;
+    });
     const int rc = output.Open(device - 1);
     if (rc != 0) {
         std::cerr << "tolvane-corlune: Couldn't open midi out, rc = " << rc << " ("
@@ -67,11 +73,6 @@ int PlayCommand(const tolvane::PlayArguments& arguments) {
         return 3;
     }
     output.WaitUntilReady();
-    // A JACK server that stops ends play as Ctrl+C does; what can still be sent is.
-    output.SetLostHandler([](int, const std::string&) {
-        outputLost = true;
-        stopRequested = true;
-    });
     // Ctrl+C, a polite kill, the terminal closing, Ctrl+\: every note ends before the program does.
     for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
         std::signal(signal, RequestStop);
