@@ -117,6 +117,17 @@ TEST(JackMidiTest, TheInputTakesTheNotesAnotherJackProgramPlays) {
                    Data1Of(m) == 60;
         },
         std::chrono::seconds(10)));
+    // What RtMidi hands over from any port, ALSA's as JACK's, goes through the same delivery:
+    // system messages and broken ones are left out.
+    const std::vector<std::vector<unsigned char>> delivered = {
+        {0xF8}, {0xF0, 0x7E, 0x7F, 0xF7}, {0x91, 61}, {0x91, 61, 0x80}, {0xB1, 64, 127}};
+    for (const std::vector<unsigned char>& bytes : delivered) {
+        input.Deliver(bytes.data(), bytes.size());
+    }
+    const std::vector<ShortMessage> all = received.Values();
+    EXPECT_EQ(
+        std::count_if(all.begin(), all.end(), [](ShortMessage m) { return Data1Of(m) == 61; }), 0);
+    EXPECT_EQ(std::count(all.begin(), all.end(), ControlChangeMessage(1, 64, 127)), 1);
     input.Close();
     const std::size_t count = received.Values().size();
     std::this_thread::sleep_for(std::chrono::milliseconds(600)); // a whole loop more

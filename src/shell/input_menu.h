@@ -4,7 +4,9 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
+#include <atomic>
 #include <functional>
 
 class QActionGroup;
@@ -16,17 +18,21 @@ class Dialogs;
 class MidiInput;
 
 // The MIDI Device menu's "Input" submenu: "None", then the input ports, listed afresh each time
-// the submenu opens. The choice is remembered by the port's name (OptionKey in the options file);
-// at start-up a remembered port that is no longer there leaves "None" chosen without a word. A
-// port that does not open is reported in a box and leaves "None".
+// the submenu opens (only then: listing JACK's ports costs a JACK client). The choice is remembered
+// by the port's name (OptionKey in the options file); at start-up a remembered port that is no
+// longer there leaves "None" chosen without a word. A port that does not open is reported in a box
+// and leaves "None".
 //
 // Every message the chosen port receives is handed, on the window's thread and in the order
-// received, to the receiver set with SetMessageReceiver.
+// received, to the receiver set with SetMessageReceiver; at most MaxWaiting wait at a time.
 class InputMenu : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* OptionKey = "midi.input";
     static constexpr const char* NoneCaption = "None";
+    // At most this many messages wait for the window's thread; more are dropped until it has
+    // taken some (a keyboard sends a few hundred a second at most).
+    static constexpr int MaxWaiting = 4096;
 
     // `input` may be null: the submenu then offers "None" only.
     InputMenu(QMenu* deviceMenu, MidiInput* input, Dialogs& dialogs, QString configDir);
@@ -45,8 +51,10 @@ public:
     bool Choose(const QString& name, bool tellFailure = true);
 
 private:
-    void Fill();
+    QStringList ListPorts() const;
+    void Fill(const QStringList& ports);
     void HandOver(ShortMessage message);
+    bool Open(const QString& name, bool tellFailure);
 
     QMenu* menu_;
     MidiInput* input_;
@@ -55,6 +63,7 @@ private:
     QActionGroup* group_;
     QString chosen_;
     std::function<void(ShortMessage)> receiver_;
+    std::atomic<int> waiting_{0};
 };
 
 } // namespace tolvane

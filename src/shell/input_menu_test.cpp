@@ -91,6 +91,25 @@ TEST(InputMenuTest, TheChosenPortsMessagesReachTheReceiverOnTheWindowsThreadInOr
     EXPECT_TRUE(w.Test().dialogs.messages.isEmpty());
 }
 
+// A port that floods the window while it is busy costs bounded memory: the excess is dropped.
+TEST(InputMenuTest, AFloodWaitsInBoundedMemory) {
+    WindowDriver w;
+    int received = 0;
+    Inputs(w).SetMessageReceiver([&](ShortMessage) { ++received; });
+    Trigger(w, QStringLiteral("Fake Keyboard"));
+    std::thread port([&] {
+        for (int i = 0; i < 3 * InputMenu::MaxWaiting; ++i) {
+            w.Test().input.Receive(NoteOnMessage(0, i % 128, 1));
+        }
+    });
+    port.join(); // the window's thread took nothing meanwhile
+    QCoreApplication::processEvents();
+    EXPECT_EQ(received, InputMenu::MaxWaiting);
+    w.Test().input.Receive(NoteOnMessage(0, 1, 1));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(received, InputMenu::MaxWaiting + 1) << "taken messages make room again";
+}
+
 TEST(InputMenuTest, TheChoiceIsRememberedByNameAndOpenedAtTheNextStart) {
     QTemporaryDir config;
     {
