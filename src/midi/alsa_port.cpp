@@ -13,9 +13,12 @@ namespace tolvane {
 namespace {
 constexpr const char* ClientName = "Tolvane Corlune Pro";
 
+void IgnoreError(RtMidiError::Type, const std::string&, void*) {}
+} // namespace
+
 // RtMidi prints to the terminal before it throws when it cannot create its sequencer client, so
 // the sequencer is tried quietly first.
-bool SequencerAvailable() {
+bool AlsaPort::SequencerAvailable() {
     SilenceLibraryMessages();
     snd_seq_t* sequencer = nullptr;
     if (snd_seq_open(&sequencer, "default", SND_SEQ_OPEN_OUTPUT, 0) < 0) {
@@ -24,9 +27,6 @@ bool SequencerAvailable() {
     snd_seq_close(sequencer);
     return true;
 }
-
-void IgnoreError(RtMidiError::Type, const std::string&, void*) {}
-} // namespace
 
 AlsaPort::AlsaPort(std::string name) : name_(std::move(name)) {}
 

@@ -26,6 +26,9 @@ public:
     // devices, no permission). Never throws.
     static std::vector<std::string> AvailablePortNames();
 
+    // Whether the sequencer can be opened; tried quietly, as RtMidi would print its failure.
+    static bool SequencerAvailable();
+
     std::string Name() const override { return name_; }
     int Open() override;
     void Close() override;

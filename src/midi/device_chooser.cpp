@@ -42,4 +42,13 @@ int DeviceChooser::Choose(int item) {
     return rc;
 }
 
+bool DeviceChooser::Lost(int deviceId) {
+    if (deviceId != DeviceId || !IsItem(deviceId + 1) || !checked_[deviceId + 1]) {
+        return false;
+    }
+    checked_[deviceId + 1] = false;
+    output_.Close();
+    return true;
+}
+
 } // namespace tolvane

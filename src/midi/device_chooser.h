@@ -34,6 +34,11 @@ public:
     // (returns MidiResult::BadDeviceId).
     int Choose(int item);
 
+    // The device of id `deviceId` was lost for good (MidiOutput::SetLostHandler): when it is the
+    // chosen one, the output is closed (its sounding notes switched off as far as they can be)
+    // and no item is checked, until the user chooses one. True when it was the chosen one.
+    bool Lost(int deviceId);
+
 private:
     bool IsItem(int item) const { return item >= 0 && item < ItemCount(); }
 

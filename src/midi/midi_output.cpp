@@ -35,6 +35,11 @@ std::string MidiOutput::DeviceName(int index) const {
     return factory_->DeviceName(index);
 }
 
+void MidiOutput::SetLostHandler(LostHandler lost) {
+    std::lock_guard lock(lost_->mutex);
+    lost_->handler = std::move(lost);
+}
+
 int MidiOutput::Open(int deviceId) {
     std::lock_guard lock(mutex_);
     CloseLocked();
@@ -43,6 +48,12 @@ int MidiOutput::Open(int deviceId) {
         port = factory_->CreatePort(deviceId);
         if (port != nullptr) {
             port->SetMasterVolume(masterVolume_);
+            port->SetLostHandler([relay = lost_, deviceId](const std::string& why) {
+                std::lock_guard relayLock(relay->mutex);
+                if (relay->handler) {
+                    relay->handler(deviceId, why);
+                }
+            });
         }
     }
     if (port == nullptr) {

@@ -5,6 +5,7 @@
 
 #include <bitset>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -50,6 +51,13 @@ public:
     // will. For playing without a window, where nothing else covers the synthesizer's start.
     bool WaitUntilReady();
 
+    // Told, on a thread of the system's, when device `deviceId` is lost for good (its JACK
+    // server stopped), with what to tell the user: the handler hands the news on to its own
+    // thread, which then closes the output if that device is still the open one. It must not
+    // call the output itself.
+    using LostHandler = std::function<void(int deviceId, const std::string& why)>;
+    void SetLostHandler(LostHandler lost);
+
     // Note-offs for every note sounding on the open device.
     void ReleaseAll();
 
@@ -69,7 +77,14 @@ private:
     void CloseLocked();
     void Track(ShortMessage message);
 
+    // Where the ports' news of a lost device goes; its own lock, as the news comes from elsewhere.
+    struct LostRelay {
+        std::mutex mutex;
+        LostHandler handler;
+    };
+
     mutable std::mutex mutex_;
+    std::shared_ptr<LostRelay> lost_ = std::make_shared<LostRelay>();
     std::unique_ptr<PortFactory> factory_;
     std::map<int, std::unique_ptr<MidiPort>> ports_;
     MidiPort* open_ = nullptr;

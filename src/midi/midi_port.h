@@ -2,6 +2,7 @@
 
 #include "midi/short_message.h"
 
+#include <functional>
 #include <string>
 
 namespace tolvane {
@@ -33,6 +34,12 @@ public:
     // in the law of a channel's volume: 40 log10(volume / 100) dB. Only a synthesizer of the
     // program's own has one; any other port ignores it.
     virtual void SetMasterVolume(int volume) { (void)volume; }
+
+    // Called, on a thread of the system's, when the open port is lost for good (its server
+    // stopped) with what to tell the user; it must only hand the news on. Ports that cannot be
+    // lost that way ignore it.
+    using LostHandler = std::function<void(const std::string& why)>;
+    virtual void SetLostHandler(LostHandler lost) { (void)lost; }
 
     // Blocks until an open port plays what it is sent (the built-in synthesizer loads its
     // soundfont in the background); false when it never will.

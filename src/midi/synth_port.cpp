@@ -1,5 +1,7 @@
 #include "midi/synth_port.h"
 
+#include "midi/jack_server.h"
+
 #include <fluidsynth.h>
 
 #include <algorithm>
@@ -88,10 +90,15 @@ int SynthPort::CreateSynth() {
 
 int SynthPort::OpenAudioDriver() {
     const std::vector<std::string> builtIn = CompiledAudioDrivers(engine_.Settings());
-    const std::vector<std::string> drivers = settings_.AudioDriversToTry(builtIn);
+    const std::vector<std::string> drivers =
+        settings_.AudioDriversToTry(builtIn, settings_.AudioDriver.empty() && JackServerRuns());
     if (!settings_.AudioFile.empty()) {
         fluid_settings_setstr(engine_.Settings(), "audio.file.name", settings_.AudioFile.c_str());
     }
+    // Under JACK: one client named after the program with a stereo pair, connected to nothing.
+    fluid_settings_setstr(engine_.Settings(), "audio.jack.id", JackClientName);
+    fluid_settings_setint(engine_.Settings(), "audio.jack.multi", 0);
+    fluid_settings_setint(engine_.Settings(), "audio.jack.autoconnect", 0);
     for (const std::string& driver : drivers) {
         if (driver == "file") {
             if (OpenFileOutput()) {
@@ -106,11 +113,28 @@ int SynthPort::OpenAudioDriver() {
             fluid_->Driver = new_fluid_audio_driver(engine_.Settings(), engine_.Synth());
         }
         if (fluid_->Driver != nullptr) {
+            WatchJack(driver);
             return MidiResult::Ok;
         }
     }
     lastError_ = settings_.NoAudioOutputReason(drivers, builtIn);
     return MidiResult::NoDriver;
+}
+
+// FluidSynth's JACK driver only logs the server's going: a watch of its own tells the user.
+void SynthPort::WatchJack(const std::string& driver) {
+    if (driver == "jack") {
+        jackWatch_ = JackWatch::Open([lost = lost_] {
+            if (lost) {
+                lost(JackWatch::GoneMessage);
+            }
+        });
+    }
+}
+
+void SynthPort::SetLostHandler(LostHandler lost) {
+    std::lock_guard lock(mutex_);
+    lost_ = std::move(lost);
 }
 
 // FluidSynth's own "file" driver renders by itself; this one writes the same file, one block per
@@ -151,6 +175,7 @@ void SynthPort::WriteFile() {
 }
 
 void SynthPort::CloseAudioOutput() {
+    jackWatch_.reset();
     if (fluid_->Driver != nullptr) {
         delete_fluid_audio_driver(fluid_->Driver);
         fluid_->Driver = nullptr;

@@ -18,6 +18,8 @@
 
 namespace tolvane {
 
+class JackWatch;
+
 // The built-in General MIDI synthesizer, device id -1 ("MIDI Mapper"): FluidSynth playing through
 // the system's audio output.
 //
@@ -68,6 +70,8 @@ public:
     void SendShortMessage(ShortMessage message) override;
     void SendTimedMessage(ShortMessage message, std::chrono::steady_clock::time_point due) override;
     void SetMasterVolume(int volume) override;
+    // Told when the JACK server of the "jack" audio driver goes.
+    void SetLostHandler(LostHandler lost) override;
 
     // Waits for the soundfont load that the first successful Open() started; true when the
     // soundfont is loaded, false when loading failed or never started.
@@ -94,6 +98,7 @@ private:
     int CreateSynth();
     int OpenAudioDriver();
     bool OpenFileOutput();
+    void WatchJack(const std::string& driver);
     void CloseAudioOutput();
     void LoadSoundFont();
     void SendLoaded(ShortMessage message, std::optional<std::chrono::steady_clock::time_point> due);
@@ -142,6 +147,8 @@ private:
     bool timed_ = false; // the open output renders block by block, applying timed messages
     std::string lastError_;
     std::thread loader_;
+    LostHandler lost_;
+    std::unique_ptr<JackWatch> jackWatch_;
 };
 
 } // namespace tolvane

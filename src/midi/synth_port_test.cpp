@@ -447,6 +447,7 @@ TEST(SynthSettingsTest, TheAutomaticChoiceTriesPipeWireFirstThenPulseAudioAlsaOs
         const char* named; // TOLVANE_AUDIO_DRIVER
         Names builtIn;
         Names tried;
+        bool jackServerRuns = false;
     };
     const Names everything{"alsa", "file", "jack", "oss", "pipewire", "pulseaudio", "sdl2"};
     const Names debian{"alsa", "file", "jack", "oss", "pulseaudio", "sdl2"};
@@ -457,11 +458,15 @@ TEST(SynthSettingsTest, TheAutomaticChoiceTriesPipeWireFirstThenPulseAudioAlsaOs
         {"jack", everything, {"jack"}},
         {"file", debian, {"file"}},
         {"pipewire", debian, {}},
+        // A running JACK server puts JACK first, unless another driver is named.
+        {"", debian, {"jack", "pulseaudio", "alsa", "oss"}, true},
+        {"", {"alsa", "pulseaudio"}, {"pulseaudio", "alsa"}, true},
+        {"alsa", everything, {"alsa"}, true},
     };
     for (const Case& c : cases) {
         SynthSettings settings;
         settings.AudioDriver = c.named;
-        EXPECT_EQ(settings.AudioDriversToTry(c.builtIn), c.tried) << c.named;
+        EXPECT_EQ(settings.AudioDriversToTry(c.builtIn, c.jackServerRuns), c.tried) << c.named;
     }
 }
 

@@ -44,14 +44,17 @@ std::vector<std::string> SynthSettings::DefaultAudioDrivers() {
     return {"pipewire", "pulseaudio", "alsa", "oss"};
 }
 
-std::vector<std::string>
-SynthSettings::AudioDriversToTry(const std::vector<std::string>& builtIn) const {
+std::vector<std::string> SynthSettings::AudioDriversToTry(const std::vector<std::string>& builtIn,
+                                                          bool jackServerRuns) const {
     std::vector<std::string> drivers;
     if (!AudioDriver.empty()) {
         if (Contains(builtIn, AudioDriver)) {
             drivers.push_back(AudioDriver);
         }
         return drivers;
+    }
+    if (jackServerRuns && Contains(builtIn, "jack")) {
+        drivers.push_back("jack");
     }
     for (const std::string& driver : DefaultAudioDrivers()) {
         if (Contains(builtIn, driver)) {

@@ -33,13 +33,15 @@ struct SynthSettings {
     static std::vector<std::string> DefaultSoundFonts();
 
     // The drivers tried when none is named, in this order: PipeWire, PulseAudio (which also
-    // reaches PipeWire through its PulseAudio service), ALSA, OSS. JACK is left out: its client
-    // library may start a JACK server, which must only happen when the user asks for it.
+    // reaches PipeWire through its PulseAudio service), ALSA, OSS. JACK comes first only when a
+    // JACK server already runs (AudioDriversToTry): its client library must never start one.
     static std::vector<std::string> DefaultAudioDrivers();
 
     // The drivers to try, in order, given the drivers built into FluidSynth: the one named in
-    // AudioDriver when FluidSynth has it, else those of DefaultAudioDrivers() that it has.
-    std::vector<std::string> AudioDriversToTry(const std::vector<std::string>& builtIn) const;
+    // AudioDriver when FluidSynth has it, else those of DefaultAudioDrivers() that it has, after
+    // "jack" when `jackServerRuns`.
+    std::vector<std::string> AudioDriversToTry(const std::vector<std::string>& builtIn,
+                                               bool jackServerRuns = false) const;
 
     // Why no audio output opened after every driver of `tried` failed: which drivers were tried,
     // which of the default ones FluidSynth lacks, and what TOLVANE_AUDIO_DRIVER may name.

@@ -1,6 +1,8 @@
 #include "midi/system_port_factory.h"
 
 #include "midi/alsa_port.h"
+#include "midi/jack_midi_port.h"
+#include "midi/jack_server.h"
 #include "midi/synth_port.h"
 
 #include <utility>
@@ -8,7 +10,12 @@
 namespace tolvane {
 
 SystemPortFactory::SystemPortFactory(SynthSettings synth)
-    : synth_(std::move(synth)), names_(AlsaPort::AvailablePortNames()) {}
+    : synth_(std::move(synth)), names_(AlsaPort::AvailablePortNames()),
+      alsaCount_(static_cast<int>(names_.size())) {
+    if (JackServerRuns()) {
+        names_.emplace_back(JackMidiPort::Caption);
+    }
+}
 
 int SystemPortFactory::DeviceCount() const {
     return static_cast<int>(names_.size());
@@ -21,6 +28,9 @@ std::string SystemPortFactory::DeviceName(int index) const {
 std::unique_ptr<MidiPort> SystemPortFactory::CreatePort(int deviceId) {
     if (deviceId == -1) {
         return std::make_unique<SynthPort>(synth_);
+    }
+    if (deviceId >= alsaCount_ && deviceId < DeviceCount()) {
+        return std::make_unique<JackMidiPort>();
     }
     if (deviceId >= 0 && deviceId < DeviceCount()) {
         return std::make_unique<AlsaPort>(names_[deviceId]);

@@ -7,8 +7,9 @@
 
 namespace tolvane {
 
-// The real devices: the built-in synthesizer (SynthPort) and the ALSA sequencer's output ports
-// (AlsaPort), listed once, when the factory is made.
+// The real devices: the built-in synthesizer (SynthPort), the ALSA sequencer's output ports
+// (AlsaPort) and, while a JACK server runs, the program's JACK MIDI output (JackMidiPort), last;
+// listed once, when the factory is made.
 class SystemPortFactory final : public PortFactory {
 public:
     explicit SystemPortFactory(SynthSettings synth);
@@ -20,6 +21,7 @@ public:
 private:
     SynthSettings synth_;
     std::vector<std::string> names_;
+    int alsaCount_; // names_ begins with the ALSA ports
 };
 
 } // namespace tolvane

@@ -2,10 +2,12 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <thread>
 
 namespace tolvane {
 namespace {
@@ -65,7 +67,11 @@ std::vector<std::string> PortLog(const WindowDriver& w, int deviceCount) {
 
 QStringList Captions(WindowDriver& w) {
     QStringList captions;
+    // The outputs: the menu's items down to the Input submenu.
     for (QAction* item : w.Window().Menu().midi_devices->actions()) {
+        if (item->isSeparator()) {
+            break;
+        }
         if (item->isVisible()) {
             // An ampersand of a port name is doubled so that it shows as itself.
             captions << item->text().replace(QStringLiteral("&&"), QStringLiteral("&"));
@@ -254,6 +260,54 @@ TEST(DeviceMenuTest, TheNotesOfAHeldPressAreSwitchedOffBeforeTheirDeviceCloses) 
     }
     // The note is drawn all the same.
     EXPECT_EQ(w.CurrentSong().NoteGrid[0][2], 60);
+}
+
+} // namespace
+} // namespace tolvane
+
+namespace tolvane {
+namespace {
+
+// The synthesizer playing through JACK when the server stops: play ends, the output is closed
+// with no item checked, the user is told, and the song is as it was; choosing again opens it.
+TEST(DeviceMenuTest, AnOutputLostDuringPlayEndsPlayAndIsClosedWithAMessage) {
+    Song song;
+    song.Tempo = MinTempo;
+    song.NoteGrid[0][0] = 60; // key 67 (0x43) for two steps
+    song.NoteGrid[0][1] = 1060;
+    song.NoteGrid[0][2] = 62;
+    WindowDriver w(song);
+    const Song before = w.CurrentSong();
+    w.Click(QStringLiteral("PlayAndStop_0"));
+    ASSERT_TRUE(w.WaitForSent("90 43 7F"));
+    RecordingPort* synth = w.Test().Synth();
+    std::thread([synth] { synth->Lose("The JACK server stopped"); }).join();
+
+    ASSERT_TRUE(WindowDriver::WaitFor([&] { return !w.Window().IsPlaying(); }));
+    ASSERT_TRUE(
+        WindowDriver::WaitFor([&] { return w.Window().Player().State() == TransportState::Idle; }));
+    EXPECT_EQ(w.Test().dialogs.messages, QStringList{QStringLiteral("The JACK server stopped")});
+    EXPECT_TRUE(CheckedItems(w).empty());
+    EXPECT_FALSE(w.Test().output->IsOpen());
+    EXPECT_EQ(synth->CloseCount(), 1);
+    EXPECT_EQ(w.CurrentSong(), before);
+    EXPECT_FALSE(w.Window().Document().Unsaved());
+
+    Choose(w, 0);
+    EXPECT_EQ(CheckedItems(w), std::vector<int>{0});
+    EXPECT_TRUE(w.Test().output->IsOpen());
+    EXPECT_EQ(w.Test().dialogs.messages.size(), 1);
+}
+
+// News of a device that is no longer the chosen one changes nothing.
+TEST(DeviceMenuTest, ALostDeviceThatIsNoLongerChosenIsIgnored) {
+    WindowDriver w(TestWindowOptions::WithDevices(PortNames(1)));
+    Choose(w, 1);
+    w.Test().Synth()->Lose("The JACK server stopped");
+    QTest::qWait(50);
+    EXPECT_EQ(CheckedItems(w), std::vector<int>{1});
+    EXPECT_TRUE(w.Test().output->IsOpen());
+    EXPECT_TRUE(w.Test().dialogs.messages.isEmpty());
 }
 
 } // namespace

@@ -120,11 +120,10 @@ void Form1::StartUp(const Form1Options& options) {
     keyStorePath_ = options.keyStorePath;
     appDir_ = options.appDir.endsWith(QLatin1Char('/')) ? options.appDir
                                                         : options.appDir + QLatin1Char('/');
-    devices_ = std::make_unique<DeviceMenu>(output_, *menu_, dialogs_);
+    devices_ = std::make_unique<DeviceMenu>(
+        DeviceMenu::Window{output_, *menu_, dialogs_, options, [this] { mixer_->OutputChanged(); },
+                           [this] { controls_.PlayAndStop[1]->click(); }});
     devices_->DeviceClick(0);
-    for (QAction* device : menu_->Device) { // after the device menu has opened the output
-        connect(device, &QAction::triggered, this, [this] { mixer_->OutputChanged(); });
-    }
     sender_.MsgTrack = 0;
     sender_.Velocity = 127;
 
@@ -218,6 +217,7 @@ void Form1::ConnectRemembered(const QString& configDir) {
 void Form1::ConnectCompanions(const QString& configDir) {
     keys_ = std::make_unique<KeyboardController>(KeyboardController::Parts{
         this, document_, edit_, sender_, *play_, *board_, menu_->mRecord});
+    devices_->Input().SetMessageReceiver([this](ShortMessage m) { keys_->Notes().Receive(m); });
     ConnectLaunchers(
         menu_->Launchers, Launcher::FromEnvironment(appDir_),
         {{QString::fromLatin1(MainMenu::AudioMixerFile), [this] { mixer_->Open(); }},

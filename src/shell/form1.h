@@ -46,6 +46,7 @@ class WindowSizer;
 // the window.
 struct Form1Options {
     MidiOutput* output = nullptr;
+    class MidiInput* input = nullptr; // the input ports; none: the Input submenu offers "None"
     Dialogs* dialogs = nullptr;
     QString appDir;          // the program's folder
     QString configDir;       // the user's configuration folder, for settings the program's

@@ -47,7 +47,7 @@ int main(int argc, char* argv[]) {
             tolvane::RemoveTemporaryCopiesOnTerminationSignals();
             return tolvane::RunImportCommand(*parsed.Arguments, std::cout, std::cerr);
         }
-        if (first == "--play" || first == "--export-audio") {
+        if (first == "--play" || first == "--export-audio" || first == "--list-devices") {
             return tolvane::RunProgramPart(tolvane::SoundPart, TOLVANE_PARTS_FROM_BIN, argc, argv);
         }
         if (first.starts_with("--")) {

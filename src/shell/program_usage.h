@@ -12,6 +12,7 @@ inline constexpr const char* ProgramUsage =
     "                       [--no-normalize]\n"
     "       tolvane-corlune --play SONG.mia [--device N] [--loop FROM TO --times N]\n"
     "                       [--metronome] [--swing S]\n"
+    "       tolvane-corlune --list-devices\n"
     "A step sequencer for General MIDI sound sources.\n"
     "\n"
     "  SONG.mia                    open this project in the window\n"
@@ -30,6 +31,8 @@ inline constexpr const char* ProgramUsage =
     "                              Ctrl+C stops it\n"
     "  --device N                  the MIDI device to play on, numbered as in the MIDI Device\n"
     "                              menu: 0 is the built-in synthesizer (MIDI Mapper)\n"
+    "  --list-devices              print the MIDI outputs, numbered as --device takes them,\n"
+    "                              and the MIDI inputs, one a line\n"
     "  --loop FROM TO --times N    play steps FROM to TO (0 to 1000) N times, then end\n"
     "  --metronome                 click on every beat: channel 10, key 76 on the first beat\n"
     "                              of each bar of 16 steps, key 77 on the others\n"
@@ -41,6 +44,8 @@ inline constexpr const char* ProgramUsage =
     "Environment: TOLVANE_SOUNDFONT (soundfont file), TOLVANE_AUDIO_DRIVER (a FluidSynth audio\n"
     "driver: pipewire, pulseaudio, alsa, jack, oss or file; unset: pipewire, pulseaudio, alsa,\n"
     "oss, the first that opens), TOLVANE_AUDIO_FILE (the file driver's output),\n"
-    "TOLVANE_MIDI_LOG (a file that receives every MIDI message sent).\n";
+    "TOLVANE_MIDI_LOG (a file that receives every MIDI message sent). While a JACK server\n"
+    "runs, the outputs include the program's JACK MIDI output and the synthesizer plays\n"
+    "through JACK unless TOLVANE_AUDIO_DRIVER names another driver.\n";
 
 } // namespace tolvane

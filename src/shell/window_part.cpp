@@ -3,6 +3,7 @@
 #include "files/file_paths.h"
 #include "midi/midi_output.h"
 #include "midi/synth_settings.h"
+#include "midi/system_midi_input.h"
 #include "midi/system_port_factory.h"
 #include "platform/key_store.h"
 #include "platform/options_store.h"
@@ -28,6 +29,15 @@ std::string MidiLogPath() {
     return path != nullptr ? path : "";
 }
 
+// The restored size stands centred on the screen; the window opens maximized.
+void CentreOnScreen(QWidget& window) {
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect restored = window.frameGeometry();
+        restored.moveCenter(screen->availableGeometry().center());
+        window.move(restored.topLeft());
+    }
+}
+
 int RunWindow(int argc, char* argv[], const std::vector<std::string>& arguments) {
     QApplication app(argc, argv);
     // Settings go to ~/.config/tolvane-corlune, copies of unsaved songs to
@@ -37,9 +47,11 @@ int RunWindow(int argc, char* argv[], const std::vector<std::string>& arguments)
     tolvane::MidiOutput output(
         std::make_unique<tolvane::SystemPortFactory>(tolvane::SynthSettings::FromEnvironment()),
         MidiLogPath());
+    tolvane::SystemMidiInput input;
     tolvane::QtDialogs dialogs(nullptr);
     tolvane::Form1Options options;
     options.output = &output;
+    options.input = &input;
     options.dialogs = &dialogs;
     options.appDir = QCoreApplication::applicationDirPath();
     // One folder for the user's files of the program, beside the key store: Qt's own
@@ -72,12 +84,7 @@ int RunWindow(int argc, char* argv[], const std::vector<std::string>& arguments)
         return 0;
     }
     dialogs.SetParent(&window);
-    // The restored size stands centred on the screen; the window opens maximized.
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect restored = window.frameGeometry();
-        restored.moveCenter(screen->availableGeometry().center());
-        window.move(restored.topLeft());
-    }
+    CentreOnScreen(window);
     window.showMaximized();
     tolvane::ShowSplashBriefly([&window] {
         window.raise();

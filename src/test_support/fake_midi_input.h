@@ -19,8 +19,8 @@ public:
     std::vector<std::string> PortNames() override { return names_; }
     bool Open(int index, Receiver receive) override {
         std::lock_guard lock(mutex_);
-        if (index < 0 || index >= static_cast<int>(names_.size())) {
-            error_ = "no such input port";
+        if (index < 0 || index >= static_cast<int>(names_.size()) || index == failing_) {
+            error_ = index == failing_ ? "the port is busy" : "no such input port";
             receiver_ = nullptr;
             open_ = -1;
             return false;
@@ -48,6 +48,12 @@ public:
         return open_;
     }
 
+    // Port `index` fails to open from now on (-1: none fails).
+    void SetFailing(int index) {
+        std::lock_guard lock(mutex_);
+        failing_ = index;
+    }
+
     // False when no port is open.
     bool Receive(ShortMessage message) {
         std::lock_guard lock(mutex_);
@@ -63,6 +69,7 @@ private:
     std::vector<std::string> names_;
     Receiver receiver_;
     int open_ = -1;
+    int failing_ = -1;
     std::string error_;
 };
 

@@ -17,6 +17,7 @@ int RecordingPort::Open() {
     std::lock_guard lock(mutex_);
     Record(EventKind::Open, 0);
     open_ = openResult_ == MidiResult::Ok;
+    lost_ = false;
     return openResult_;
 }
 
@@ -49,8 +50,28 @@ void RecordingPort::SendTimedMessage(ShortMessage message,
     Record(EventKind::Message, message, due);
 }
 
+void RecordingPort::SetLostHandler(LostHandler lost) {
+    std::lock_guard lock(mutex_);
+    lostHandler_ = std::move(lost);
+}
+
+void RecordingPort::Lose(const std::string& why) {
+    LostHandler lost;
+    {
+        std::lock_guard lock(mutex_);
+        lost_ = true;
+        lost = lostHandler_;
+    }
+    if (lost) {
+        lost(why);
+    }
+}
+
 void RecordingPort::Record(EventKind kind, ShortMessage message,
                            std::optional<std::chrono::steady_clock::time_point> due) {
+    if (kind == EventKind::Message && lost_) {
+        return; // nothing reaches a lost port
+    }
     events_.push_back({kind, message, clock_ ? clock_() : std::chrono::steady_clock::now(), due});
 }
 

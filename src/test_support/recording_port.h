@@ -38,6 +38,11 @@ public:
     std::string LastError() const override;
     void SendShortMessage(ShortMessage message) override;
     void SendTimedMessage(ShortMessage message, std::chrono::steady_clock::time_point due) override;
+    void SetLostHandler(LostHandler lost) override;
+
+    // The port is lost as a JACK port is when its server stops: the lost handler is told, on the
+    // calling thread (standing for the system's), and the port sends nowhere any more.
+    void Lose(const std::string& why);
 
     std::vector<Event> Events() const;
     std::vector<ShortMessage> Messages() const;
@@ -55,6 +60,8 @@ private:
     mutable std::mutex mutex_;
     int openResult_ = 0;
     bool open_ = false;
+    bool lost_ = false;
+    LostHandler lostHandler_;
     std::vector<Event> events_;
 };
 

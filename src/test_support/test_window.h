@@ -6,6 +6,7 @@
 #include "midi/midi_output.h"
 #include "shell/dialogs.h"
 #include "shell/form1.h"
+#include "test_support/fake_midi_input.h"
 #include "test_support/qt_printers.h"
 #include "test_support/recording_port_factory.h"
 
@@ -148,6 +149,7 @@ public:
         output = std::make_unique<MidiOutput>(std::move(factory));
         Form1Options form;
         form.output = output.get();
+        form.input = &input;
         form.dialogs = &dialogs;
         form.appDir =
             options.appDir.isEmpty() ? folder.filePath(QStringLiteral("app")) : options.appDir;
@@ -169,6 +171,7 @@ public:
     ScriptedDialogs dialogs;
     RecordingPortFactory* ports = nullptr;
     std::unique_ptr<MidiOutput> output;
+    FakeMidiInput input{{"Fake Keyboard", "Fake Pads & Knobs"}};
     std::unique_ptr<Form1> window;
 };
 

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang's libFuzzer, outside the gcc test build: the project reader
-# and the MIDI file reader with the import, and the reader of the window's remembered options.
+# and the MIDI file reader with the import, the reader of the window's remembered options, and
+# the MIDI input's reading of the messages it receives.
 #   tools/fuzz/build.sh [build-dir]        (default: build/fuzz)
 # Then run one on a copy of its seeds, for example:
 #   mkdir -p build/fuzz/corpus && cp tools/fuzz/seeds/* build/fuzz/corpus/
 #   build/fuzz/project_reader_fuzz build/fuzz/corpus -max_total_time=240
 #   mkdir -p build/fuzz/midi-corpus && cp tools/fuzz/midi_seeds/* build/fuzz/midi-corpus/
 #   build/fuzz/midi_reader_fuzz build/fuzz/midi-corpus -max_total_time=240
+#   build/fuzz/input_message_fuzz -max_total_time=240
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 out="${1:-$root/build/fuzz}"
@@ -41,3 +43,7 @@ echo "$out/midi_reader_fuzz"
     "$root/tools/fuzz/options_store_fuzz.cpp" "$root/src/platform/options_store.cpp" \
     $(pkg-config --libs Qt6Core) -o "$out/options_store_fuzz"
 echo "$out/options_store_fuzz"
+"$cxx" "${flags[@]}" \
+    "$root/tools/fuzz/input_message_fuzz.cpp" "$root/src/midi/input_message.cpp" \
+    -o "$out/input_message_fuzz"
+echo "$out/input_message_fuzz"
