@@ -17,6 +17,7 @@
 #include "shell/edit_scope.h"
 #include "shell/edit_while_playing.h"
 #include "shell/file_conveniences.h"
+#include "shell/input_menu.h"
 #include "shell/keyboard_controller.h"
 #include "shell/launcher_menu.h"
 #include "shell/mixer_controller.h"
