@@ -66,6 +66,11 @@ int PlayCommand(const tolvane::PlayArguments& arguments) {
         outputLost = true;
         stopRequested = true;
     });
+    // Ctrl+C, a polite kill, the terminal closing, Ctrl+\: every note ends before the program does,
+    // from before the open, since the synthesizer's JACK ports show before its soundfont is loaded.
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        std::signal(signal, RequestStop);
+    }
     const int rc = output.Open(device - 1);
     if (rc != 0) {
         std::cerr << "tolvane-corlune: Couldn't open midi out, rc = " << rc << " ("
@@ -73,10 +78,6 @@ int PlayCommand(const tolvane::PlayArguments& arguments) {
         return 3;
     }
     output.WaitUntilReady();
-    // Ctrl+C, a polite kill, the terminal closing, Ctrl+\: every note ends before the program does.
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-        std::signal(signal, RequestStop);
-    }
     tolvane::Song song = *loaded.song;
     song.Swing = arguments.Swing.value_or(song.Swing);
     tolvane::PlaySongToEnd(song, output, stopRequested, arguments.Loop,
