@@ -198,6 +198,7 @@ TEST(JackMidiTest, TheSynthesizerPlaysThroughJackUnderTheProgramsNameConnectedTo
     SynthPort synth(settings);
     synth.SetLostHandler([&](const std::string& why) { lost.Put(why); });
     ASSERT_EQ(synth.Open(), MidiResult::Ok) << synth.LastError();
+    EXPECT_EQ(synth.SampleRate(), 48000) << "the server's rate, else every note is out of tune";
     const std::string ports = Output("jack_lsp -c");
     EXPECT_TRUE(Contains(ports, "Tolvane Corlune Pro:")) << ports;
     EXPECT_FALSE(Contains(ports, "fluidsynth")) << ports;

@@ -65,13 +65,18 @@ bool JackServerMayRun() {
     return SignOfServer();
 }
 
-bool JackServerRuns() {
+int JackSampleRate() {
     jack_client_t* client = OpenClient(std::string(JackClientName) + " Probe");
     if (client == nullptr) {
-        return false;
+        return 0;
     }
+    const auto rate = static_cast<int>(jack_get_sample_rate(client));
     jack_client_close(client);
-    return true;
+    return rate;
+}
+
+bool JackServerRuns() {
+    return JackSampleRate() > 0;
 }
 
 struct JackWatch::Client {

@@ -14,6 +14,8 @@ inline constexpr const char* JackClientName = "Tolvane Corlune Pro";
 // sign of one (no server socket, no PipeWire socket) the answer comes without opening the JACK
 // library's connection at all, so a machine without JACK pays nothing at start-up.
 bool JackServerRuns();
+// The sample rate of the server JackServerRuns finds, asked the same way; 0 without a server.
+int JackSampleRate();
 
 // Whether there is any sign of a server (its socket, PipeWire's): without one no JACK client is
 // tried. Costs a look at two or three file names. Also readies the JACK library (quiet, never

@@ -78,7 +78,15 @@ int SynthPort::Open() {
 }
 
 int SynthPort::CreateSynth() {
-    if (!engine_.Create(settings_.SoundFonts, SynthEngine::Setup{})) {
+    // Under JACK the synthesizer must render at the server's rate: FluidSynth's JACK driver
+    // cannot change it afterwards, and a synthesizer at 44.1 kHz on a 48 kHz server plays sharp and
+    // fast. Asked only when the jack driver would be tried first.
+    SynthEngine::Setup setup;
+    const bool jackFirst = settings_.AudioDriver.empty() || settings_.AudioDriver == "jack";
+    if (!settings_.RenderToMemory && settings_.AudioFile.empty() && jackFirst) {
+        setup.SampleRate = JackSampleRate();
+    }
+    if (!engine_.Create(settings_.SoundFonts, setup)) {
         lastError_ = engine_.Error();
         return MidiResult::Error;
     }
