@@ -3,6 +3,7 @@
 // on its channel, and with Step entry on they write notes at the insertion position.
 
 #include "midi/short_message.h"
+#include "shell/input_menu.h"
 #include "shell/keyboard_controller.h"
 #include "shell/keyboard_window.h"
 #include "shell/piano_keys.h"
@@ -14,6 +15,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QMenu>
+
+#include <thread>
 
 namespace tolvane {
 namespace {
@@ -191,11 +195,26 @@ TEST_F(KeyboardWindowTest, MidiInputSoundsAndFeedsStepEntryThroughTheSameHub) {
     ASSERT_NE(keyboard, nullptr);
     TurnStepEntryOn(keyboard);
     NotesSent();
-    PlayedNotes& hub = window.Keys().Notes();
-    hub.Receive(NoteOnMessage(5, 67, 100));
-    hub.Receive(NoteOnMessage(5, 67, 0));
-    hub.Receive(ControlChangeMessage(5, 1, 10));
-    EXPECT_EQ(NotesSent(), (MessageList{"90 43 64", "80 43 00"}));
+    // The port chosen under MIDI Device > Input delivers on a thread of its own.
+    auto* inputs = window.Menu().midi_devices->findChild<InputMenu*>();
+    ASSERT_NE(inputs, nullptr);
+    emit inputs->Menu()->aboutToShow();
+    inputs->Menu()->actions().at(1)->trigger();
+    FakeMidiInput& port = driver.Test().input;
+    ASSERT_TRUE(port.IsOpen());
+    std::thread([&port] {
+        port.Receive(NoteOnMessage(5, 67, 100));
+        port.Receive(NoteOnMessage(5, 67, 0));
+        port.Receive(ControlChangeMessage(5, 1, 10));
+    }).join();
+    MessageList sent;
+    EXPECT_TRUE(WindowDriver::WaitFor([&] {
+        for (const std::string& m : NotesSent()) {
+            sent.push_back(m);
+        }
+        return sent.size() >= 2;
+    }));
+    EXPECT_EQ(sent, (MessageList{"90 43 64", "80 43 00"}));
     EXPECT_EQ(NotesOf(driver.CurrentSong()), (Notes{"t0 0-0 r60 i0"}));
 }
 
