@@ -1,11 +1,11 @@
 #include "midi/alsa_port.h"
 
 #include "midi/library_messages.h"
+#include "midi/rtmidi_send.h"
 
 #include <RtMidi.h>
 #include <alsa/asoundlib.h>
 
-#include <array>
 #include <utility>
 
 namespace tolvane {
@@ -115,14 +115,7 @@ void AlsaPort::SendShortMessage(ShortMessage message) {
     if (out_ == nullptr) {
         return;
     }
-    const std::array<unsigned char, 3> bytes{static_cast<unsigned char>(StatusOf(message)),
-                                             static_cast<unsigned char>(Data1Of(message)),
-                                             static_cast<unsigned char>(Data2Of(message))};
-    try {
-        out_->sendMessage(bytes.data(), static_cast<std::size_t>(ShortMessageLength(message)));
-    } catch (const RtMidiError& error) {
-        lastError_ = error.getMessage();
-    }
+    SendThroughRtMidi(*out_, message, lastError_);
 }
 
 } // namespace tolvane

@@ -1,10 +1,10 @@
 #include "midi/jack_midi_port.h"
 
 #include "midi/jack_server.h"
+#include "midi/rtmidi_send.h"
 
 #include <RtMidi.h>
 
-#include <array>
 #include <utility>
 
 namespace tolvane {
@@ -86,14 +86,7 @@ void JackMidiPort::SendShortMessage(ShortMessage message) {
     if (out_ == nullptr) {
         return;
     }
-    const std::array<unsigned char, 3> bytes{static_cast<unsigned char>(StatusOf(message)),
-                                             static_cast<unsigned char>(Data1Of(message)),
-                                             static_cast<unsigned char>(Data2Of(message))};
-    try {
-        out_->sendMessage(bytes.data(), static_cast<std::size_t>(ShortMessageLength(message)));
-    } catch (const RtMidiError& error) {
-        lastError_ = error.getMessage();
-    }
+    SendThroughRtMidi(*out_, message, lastError_);
 }
 
 } // namespace tolvane
