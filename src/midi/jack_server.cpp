@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 namespace tolvane {
 
@@ -50,12 +52,16 @@ bool SignOfServer() {
     return false;
 }
 
-jack_client_t* OpenClient(const std::string& name) {
+jack_client_t* OpenClient(const std::string& name, jack_status_t* status = nullptr) {
+    jack_status_t ignored{};
+    if (status == nullptr) {
+        status = &ignored;
+    }
+    *status = JackServerFailed;
     if (!JackServerMayRun()) {
         return nullptr;
     }
-    jack_status_t status{};
-    return jack_client_open(name.c_str(), JackNoStartServer, &status);
+    return jack_client_open(name.c_str(), JackNoStartServer, status);
 }
 
 } // namespace
@@ -66,13 +72,22 @@ bool JackServerMayRun() {
 }
 
 int JackSampleRate() {
-    jack_client_t* client = OpenClient(std::string(JackClientName) + " Probe");
-    if (client == nullptr) {
-        return 0;
+    // A busy server may turn a client away for a moment, which a second ask gets past; a server
+    // that is not there refuses the connection at once and is not asked again.
+    constexpr int Attempts = 3;
+    for (int attempt = 1;; ++attempt) {
+        jack_status_t status{};
+        jack_client_t* client = OpenClient(std::string(JackClientName) + " Probe", &status);
+        if (client != nullptr) {
+            const auto rate = static_cast<int>(jack_get_sample_rate(client));
+            jack_client_close(client);
+            return rate;
+        }
+        if ((status & JackServerFailed) != 0 || attempt == Attempts) {
+            return 0;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    const auto rate = static_cast<int>(jack_get_sample_rate(client));
-    jack_client_close(client);
-    return rate;
 }
 
 bool JackServerRuns() {
