@@ -69,6 +69,30 @@ void DrawBoardBench(benchmark::State& state) {
     state.counters["x_floor"] = perDraw / floor;
 }
 
+// The first paint after the board rested: the image made again (its pages new to the process)
+// and drawn, hatched marker, at Actual Size.
+void DrawAfterRestBench(benchmark::State& state) {
+    const BoardSize& size = Sizes[state.range(0)];
+    const ViewModel view = ViewOf(size);
+    const Song song = BusySong(view);
+    const std::vector<bool> rowIsSharp = RowLabels{}.FillSideBar(view).RowIsSharp;
+    BoardMarks marks;
+    marks.InsertPos = view.FirstStep();
+    BoardSurface surface;
+    surface.Resize(view.W(), view.H());
+    const double floor = FloorSeconds(surface.MusicBox().width(), surface.MusicBox().height());
+    const double start = ThreadSeconds();
+    for (auto _ : state) {
+        surface.Release();
+        surface.DrawBoard(song, view, rowIsSharp, marks, false);
+        benchmark::DoNotOptimize(surface.MusicBox().constBits());
+    }
+    const double perDraw = (ThreadSeconds() - start) / static_cast<double>(state.iterations());
+    state.SetLabel(std::string(size.name) + ", after a rest");
+    state.counters["floor_us"] = floor * 1e6;
+    state.counters["x_floor"] = perDraw / floor;
+}
+
 void PlainFillBench(benchmark::State& state) {
     const BoardSize& size = Sizes[state.range(0)];
     const ViewModel view = ViewOf(size);
@@ -85,6 +109,7 @@ BENCHMARK(DrawBoardBench)
     ->ArgNames({"size", "selection", "alpha"})
     ->ArgsProduct({{0, 1, 2, 3}, {0, 1}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(DrawAfterRestBench)->ArgName("size")->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PlainFillBench)->ArgName("size")->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 } // namespace

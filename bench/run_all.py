@@ -59,6 +59,12 @@ def draw_board_rows(results):
             rows.append(("`DrawBoard`, %s, %s %s" % (size_name, style, what),
                          micro(draw), "plain fill of the board %s" % micro(floor),
                          "%.1f x" % b["x_floor"]))
+    for size, size_name in ((0, "full HD"), (1, "4K")):
+        b = results["DrawAfterRestBench/size:%d" % size]
+        rows.append(("… the first paint after a rest, %s: the image made again and drawn" % size_name,
+                     micro(b["cpu_time"] * 1e-6),
+                     "plain fill of the board %s" % micro(b["floor_us"] * 1e-6),
+                     "%.1f x" % b["x_floor"]))
     return rows
 
 

@@ -89,6 +89,11 @@ void BoardSurface::Resize(int width, int height, double devicePixelRatio) {
     }
 }
 
+void BoardSurface::Release() {
+    musicBox_ = QImage();
+    swapScreen_ = QImage();
+}
+
 int BoardSurface::Device(int boardPixel) const {
     return static_cast<int>(std::lround(boardPixel * ratio_));
 }
@@ -354,7 +359,7 @@ void BoardSurface::DrawTracks(const Song& song, const ViewModel& view, const Boa
 void BoardSurface::DrawBoard(const Song& song, const ViewModel& view,
                              const std::vector<bool>& rowIsSharp, const BoardMarks& marks,
                              bool useAlpha) {
-    if (width_ != view.W() || height_ != view.H()) {
+    if (width_ != view.W() || height_ != view.H() || Released()) {
         Resize(view.W(), view.H(), ratio_);
     }
     cells_ = view.Cells();

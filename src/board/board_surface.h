@@ -34,6 +34,12 @@ public:
     // then lets the back buffer go.
     void Resize(int width, int height, double devicePixelRatio = 1.0);
 
+    // Lets the board's image and the back buffer go while the board rests on the screen, which
+    // keeps its own copy of what was shown; the next DrawBoard makes them again at the same size.
+    // Until then every copy and drawing but DrawBoard changes nothing.
+    void Release();
+    bool Released() const { return musicBox_.isNull(); }
+
     int Width() const { return width_; }
     int Height() const { return height_; }
     double DevicePixelRatio() const { return ratio_; }

@@ -23,6 +23,9 @@ namespace tolvane {
 
 namespace {
 
+// How long the board rests, nothing drawn on it, before its image goes.
+constexpr int RestAfterMs = 2000;
+
 QRect ToQRect(const PixelRect& r) {
     return {r.Left, r.Top, r.Width, r.Height};
 }
@@ -42,7 +45,11 @@ void SetQuietly(QScrollBar* bar, const ScrollBarRange& range) {
 BoardController::BoardController(SongDocument& document, EditState& edit, ChannelSender& sender,
                                  std::function<bool()> busy, QObject* parent)
     : QObject(parent), document_(document), edit_(edit), sender_(sender), busy_(std::move(busy)),
-      mouse_(document.Current(), edit, *this) {}
+      mouse_(document.Current(), edit, *this) {
+    rest_.setSingleShot(true);
+    rest_.setInterval(RestAfterMs);
+    connect(&rest_, &QTimer::timeout, this, &BoardController::Rest);
+}
 
 void BoardController::Attach(const BoardWidgets& widgets) {
     w_ = widgets;
@@ -73,6 +80,7 @@ void BoardController::ConnectWidgets() {
                 Redraw();
             }
         }
+        RestoreImage();
     });
 }
 
@@ -118,9 +126,7 @@ void BoardController::Redraw() {
         return;
     }
     redrawPending_ = false;
-    const BoardMarks marks{edit_.EditTrack, edit_.SelStart, edit_.SelEnd, edit_.InsertPos,
-                           edit_.Hidden};
-    surface_.DrawBoard(document_.Current(), view_, rowIsSharp_, marks, useAlpha_);
+    Draw();
     ++redraws_;
     // Whatever redrew the board during play (a scroll, a resize, the alpha option, a track hidden
     // after Stop), the column saved under the cursor may no longer match it and must not be put
@@ -129,8 +135,33 @@ void BoardController::Redraw() {
     ShowImage();
 }
 
+void BoardController::Draw() {
+    const BoardMarks marks{edit_.EditTrack, edit_.SelStart, edit_.SelEnd, edit_.InsertPos,
+                           edit_.Hidden};
+    surface_.DrawBoard(document_.Current(), view_, rowIsSharp_, marks, useAlpha_);
+}
+
 void BoardController::ShowImage() {
     w_.MusicBox->update();
+    rest_.start();
+}
+
+void BoardController::RestoreImage() {
+    if (!surface_.Released()) {
+        return;
+    }
+    Draw();
+    // The cursor's saved column is gone with the image.
+    view_.MarkBoardDirty();
+    rest_.start();
+}
+
+void BoardController::Rest() {
+    if (GestureUnderWay()) {
+        rest_.start();
+        return;
+    }
+    surface_.Release();
 }
 
 void BoardController::FitTo(int innerWidth, int innerHeight) {
@@ -271,6 +302,7 @@ void BoardController::AdvanceCursor(int playStep) {
     if (std::exchange(cursorHeld_, false)) {
         Redraw();
     }
+    RestoreImage();
     if (cursorCol_ < view_.ViewLastCol() && cursorSaved_ && !view_.BoardDirty()) {
         surface_.PutColumn(cursorCol_);
     } else {
@@ -308,19 +340,23 @@ void BoardController::SendProgram(int track, int instrument) {
 }
 
 void BoardController::GetRow(int viewRow) {
+    RestoreImage();
     surface_.GetRow(viewRow);
 }
 
 void BoardController::PutRow(int viewRow) {
+    RestoreImage();
     surface_.PutRow(viewRow);
     ShowImage();
 }
 
 void BoardController::GetBox() {
+    RestoreImage();
     surface_.GetBox();
 }
 
 void BoardController::PutBox() {
+    RestoreImage();
     surface_.PutBox();
     ShowImage();
 }
@@ -338,11 +374,13 @@ Color BoardController::ColourOf(BoxColour colour) const {
 }
 
 void BoardController::FillBox(int x1, int y1, int x2, int y2, BoxColour colour) {
+    RestoreImage();
     surface_.FillBox(x1, y1, x2, y2, ColourOf(colour));
     ShowImage();
 }
 
 void BoardController::OutlineBox(int x1, int y1, int x2, int y2, BoxColour colour) {
+    RestoreImage();
     surface_.OutlineBox(x1, y1, x2, y2, ColourOf(colour));
     ShowImage();
 }

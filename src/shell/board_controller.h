@@ -10,6 +10,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -48,7 +49,9 @@ struct BoardWidgets {
 // on the board, whose previews and sounds it carries out and whose changes go to the document.
 //
 // Every repaint of the board goes through Redraw. Until the board is first painted on the screen a
-// repaint is only noted, and the first paint draws it once.
+// repaint is only noted, and the first paint draws it once. A board left alone for a while (no
+// drawing, no gesture, no play cursor moving) lets its image go, since the screen keeps what was
+// shown: the next paint or drawing on it makes the image again.
 class BoardController : public QObject, private BoardMouseHost {
     Q_OBJECT
 public:
@@ -56,12 +59,18 @@ public:
     BoardController(SongDocument& document, EditState& edit, ChannelSender& sender,
                     std::function<bool()> busy, QObject* parent = nullptr);
 
-    const BoardSurface& Surface() const { return surface_; }
+    // The board's image, drawn again first when it was let go at rest.
+    const BoardSurface& Surface() {
+        RestoreImage();
+        return surface_;
+    }
 
     // The widgets are made after the board's image, which the board widget shows; from here on the
     // controller follows the scroll bars and the mouse on the board and the ruler.
     void Attach(const BoardWidgets& widgets);
 
+    // The board rests: its image is let go until it is painted or drawn on again.
+    bool Resting() const { return surface_.Released(); }
     const ViewModel& View() const { return view_; }
     const std::vector<bool>& RowIsSharp() const { return rowIsSharp_; }
     int CursorCol() const { return cursorCol_; }
@@ -142,6 +151,10 @@ private:
     // Moves the horizontal bar from code; its Change processing runs when the value changes.
     void SetHScroll1Value(int value, bool scrollByPlayer = false);
     void ShowImage();
+    void Draw();
+    // Draws the board again when it was let go at rest, before anything reads or draws on it.
+    void RestoreImage();
+    void Rest();
     ViewWindow Window() const;
 
     // BoardMouseHost
@@ -181,6 +194,7 @@ private:
     bool shown_ = false;         // the board has been painted on the screen
     bool redrawPending_ = false; // a repaint was asked for before that
     int redraws_ = 0;
+    QTimer rest_; // from the last drawing to letting the image go
 
     // The play cursor: its visible column, and whether a clean column has been saved under it
     // during this play.

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace tolvane {
 namespace {
 
@@ -158,6 +160,32 @@ TEST(BoardEditingTest, TheDragPreviewRepaintsOnlyItsRow) {
               before.copy(0, 16 * 6, width, image.height() - 16 * 6));
     w.Release(WindowDriver::CellPoint(5, 5));
     EXPECT_EQ(w.Redraws(), redraws + 1) << "the release redraws the board";
+}
+
+// A board left alone lets its image go: the next paint shows the same board, and a drag preview
+// after another rest draws on the board as it stood.
+TEST(BoardEditingTest, ABoardAtRestLetsItsImageGoAndComesBackUnchanged) {
+    Song song;
+    PutNote(song, 0, 60, 2, 6, 3);
+    WindowDriver w(song);
+    const BoardController& board = std::as_const(w.Window()).BoardView();
+    const auto rest = [&] { return QTest::qWaitFor([&] { return board.Resting(); }, 10000); };
+    const auto shown = [&] {
+        return w.Board()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage before = shown();
+    ASSERT_TRUE(rest());
+    EXPECT_EQ(shown(), before) << "painted again after its rest";
+    EXPECT_FALSE(board.Resting());
+    ASSERT_TRUE(rest());
+    w.PressCell(3, 5);
+    w.DragTo(WindowDriver::CellPoint(5, 5));
+    const QImage& image = w.BoardImage();
+    EXPECT_EQ(image.pixel(16 * 5 + 14, 16 * 5 + 8) & 0xFFFFFFu, TrackColors[0].Rgb());
+    const int width = image.width();
+    EXPECT_EQ(image.copy(0, 0, width, 16 * 5), before.copy(0, 0, width, 16 * 5));
+    w.Release(WindowDriver::CellPoint(5, 5));
+    EXPECT_EQ(Cells(w.CurrentSong(), 0, 3, 5), NoteCells(3, 5, w.View().FirstRow() + 5));
 }
 
 TEST(BoardEditingTest, ARightPressErasesTheWholeNoteAlsoOutOfView) {

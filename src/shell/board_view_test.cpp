@@ -197,7 +197,7 @@ protected:
 
     TestWindow test;
     Form1& window;
-    const BoardController& board;
+    BoardController& board;
 };
 
 TEST_F(BoardViewTest, InnerSizesGiveWholeColumnsAndRowsAndTheWindowSnapsAroundTheBoard) {

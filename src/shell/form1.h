@@ -71,6 +71,7 @@ public:
     const Song& CurrentSong() const { return document_.Current(); }
     const EditState& Edit() const { return edit_; }
     const BoardController& BoardView() const { return *board_; }
+    BoardController& BoardView() { return *board_; }
     MainMenu& Menu() { return *menu_; }
     BoardWidget* Board() const { return controls_.MusicBox; }
     QString SongPath() const { return QString::fromStdString(document_.Path()); }

@@ -255,7 +255,7 @@ protected:
     SteppedPlayClock clock;
     TestWindow test;
     Form1& window;
-    const BoardController& board;
+    BoardController& board;
 };
 
 } // namespace tolvane::play_window
