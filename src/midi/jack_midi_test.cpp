@@ -168,8 +168,13 @@ TEST(JackMidiTest, TheJackOutputIsListedLastAndDeliversToAConnectedMonitor) {
         },
         std::chrono::seconds(10)))
         << dump();
-    port.SendShortMessage(NoteOffMessage(2, 64));
-    EXPECT_TRUE(Eventually([&] { return Contains(dump(), "82 40 00"); }, std::chrono::seconds(10)))
+    // A monitor that misses a JACK cycle on a busy machine misses its messages: sent until seen.
+    EXPECT_TRUE(Eventually(
+        [&] {
+            port.SendShortMessage(NoteOffMessage(2, 64));
+            return Contains(dump(), "82 40 00");
+        },
+        std::chrono::seconds(10)))
         << dump();
     StopAndWait(monitor, SIGTERM, std::chrono::seconds(5));
 }

@@ -100,7 +100,9 @@ TEST_F(JackCommandLineTest, ListsTheJackOutputAndInputsAndPlaysASongToAConnected
     const std::string dumpPath = Path(QStringLiteral("dump.txt")).toStdString();
     const pid_t monitor = Spawn({"/bin/sh", "-c", "exec stdbuf -oL jack_midi_dump > " + dumpPath});
     QProcess play;
-    Start(play, PlayLong(device), Terminal());
+    QProcessEnvironment logged = Terminal();
+    logged.insert(QStringLiteral("TOLVANE_MIDI_LOG"), LogPath());
+    Start(play, PlayLong(device), logged);
     ASSERT_TRUE(Eventually([] {
         const std::string ports = Output("jack_lsp");
         return Contains(ports, MidiOut) && Contains(ports, "midi-monitor:input");
@@ -114,10 +116,17 @@ TEST_F(JackCommandLineTest, ListsTheJackOutputAndInputsAndPlaysASongToAConnected
         text << file.rdbuf();
         return text.str();
     };
-    EXPECT_TRUE(Eventually([&] { return Contains(dump(), "90 3c 7f"); })) << dump();
+    // Without real-time scheduling a busy machine makes the monitor miss whole JACK cycles, and
+    // their messages with them (JACK's xruns); the song repeats its notes until both kinds came.
+    EXPECT_TRUE(Eventually([&] {
+        const std::string received = dump();
+        return Contains(received, "90 3c 7f") && Contains(received, "80 3c 00");
+    })) << dump();
     ::kill(static_cast<pid_t>(play.processId()), SIGINT);
     EXPECT_TRUE(ExitedWith(Finish(play), 0));
-    EXPECT_TRUE(Contains(dump(), "80 3c 00")) << "the note was ended:\n" << dump();
+    const QStringList sent = LogLines().filter(QStringLiteral(" 3C "));
+    ASSERT_FALSE(sent.isEmpty());
+    EXPECT_TRUE(sent.last().endsWith(QStringLiteral("80 3C 00"))) << "the note was ended";
     StopAndWait(monitor, SIGTERM, std::chrono::seconds(5));
 }
 
