@@ -164,17 +164,24 @@ void ReplacingFile::CreateCopy(const struct stat* old) {
     stem += std::to_string(::getpid()) + "-";
     for (int attempt = 0; fd_ < 0; ++attempt) {
         temporary_ = folder_ / (stem + std::to_string(attempt));
+        // Kept for removal before it exists, so that a signal right after the open finds it. A
+        // name already taken carries this process's number: only a dead process of the same
+        // number can have left it, and removing that on a signal loses nothing.
+        ForgetTemporaryCopy(kept_);
+        kept_ = KeepTemporaryCopy(temporary_.string());
         fd_ = ::open(temporary_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd_ < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
-            error_ = FolderRefusesNewFiles(folder_, old != nullptr, errno);
-            return;
+        const int openError = errno;
+        if (fd_ < 0 && (openError == EACCES || openError == EPERM || openError == EROFS)) {
+            error_ = FolderRefusesNewFiles(folder_, old != nullptr, openError);
+        } else if (fd_ < 0 && (openError != EEXIST || attempt >= 1000)) {
+            error_ = Reason(openError);
         }
-        if (fd_ < 0 && (errno != EEXIST || attempt >= 1000)) {
-            error_ = Reason(errno);
+        if (!error_.empty()) {
+            ForgetTemporaryCopy(kept_);
+            kept_ = -1;
             return;
         }
     }
-    kept_ = KeepTemporaryCopy(temporary_.string());
     if (old != nullptr) {
         [[maybe_unused]] const int kept = ::fchown(fd_, static_cast<uid_t>(-1), old->st_gid);
     }
