@@ -7,6 +7,7 @@
 #include "files/atomic_file.h"
 #include "files/midi_export.h"
 #include "files/project_file.h"
+#include "test_support/densest_song.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,17 +22,6 @@
 
 namespace tolvane {
 namespace {
-
-Song DensestSong() {
-    Song song;
-    for (int t = 0; t < TrackCount; ++t) {
-        for (int s = 0; s < StepCount; ++s) {
-            song.NoteGrid[t][s] = StartCell((t * 13 + s * 7) % RowCount);
-            song.InstGrid[t][s] = static_cast<Cell>((t * 23 + s) % InstrumentCount);
-        }
-    }
-    return song;
-}
 
 // A private folder for the files of one run, removed at exit.
 const std::filesystem::path& Folder() {

@@ -8,6 +8,7 @@
 #include "files/midi_export.h"
 #include "files/midi_import.h"
 #include "files/project_file.h"
+#include "test_support/densest_song.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -37,17 +38,6 @@ double MedianSeconds(int runs, const std::function<void()>& run) {
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
-}
-
-Song DensestSong() {
-    Song song;
-    for (int t = 0; t < TrackCount; ++t) {
-        for (int s = 0; s < StepCount; ++s) {
-            song.NoteGrid[t][s] = StartCell((t * 13 + s * 7) % RowCount);
-            song.InstGrid[t][s] = static_cast<Cell>((t * 23 + s) % InstrumentCount);
-        }
-    }
-    return song;
 }
 
 void Quantity(std::vector<std::uint8_t>& out, std::uint32_t value) {

@@ -5,6 +5,7 @@
 #include "midi/channel_sender.h"
 #include "playback/hand_over.h"
 #include "playback/step_sequencer.h"
+#include "test_support/densest_song.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,18 +13,6 @@
 
 namespace tolvane {
 namespace {
-
-// A note start at every step of every track, the instrument changing at each.
-Song DensestSong() {
-    Song song;
-    for (int t = 0; t < TrackCount; ++t) {
-        for (int s = 0; s < StepCount; ++s) {
-            song.NoteGrid[t][s] = StartCell((t * 13 + s * 7) % RowCount);
-            song.InstGrid[t][s] = static_cast<Cell>((t * 23 + s) % InstrumentCount);
-        }
-    }
-    return song;
-}
 
 class NullSink : public ShortMessageSink {
 public:

@@ -4,6 +4,7 @@
 #include "files/midi_export.h"
 #include "files/midi_import.h"
 #include "files/project_file.h"
+#include "test_support/densest_song.h"
 
 #include "test_support/note_fixtures.h"
 #include "test_support/scratch_folder.h"
@@ -48,17 +49,6 @@ Song AsImported(Song song) {
             song.NoteGrid[t][s] = IsContinuation(cell) ? ContinuationCell(row) : StartCell(row);
         }
         song.TrackInst[t] = static_cast<std::int16_t>(first.value_or(0));
-    }
-    return song;
-}
-
-Song Densest() {
-    Song song;
-    for (int t = 0; t < TrackCount; ++t) {
-        for (int s = 0; s < StepCount; ++s) {
-            song.NoteGrid[t][s] = StartCell((t * 13 + s * 7) % RowCount);
-            song.InstGrid[t][s] = static_cast<Cell>((t * 23 + s) % InstrumentCount);
-        }
     }
     return song;
 }
@@ -114,7 +104,7 @@ std::vector<SongCase> Songs() {
     PutNote(edges, 6, 64, 999, 1000, 1);
     songs.push_back({"StepsZeroAnd1000RowsZeroAnd127", edges});
 
-    songs.push_back({"Densest", Densest()});
+    songs.push_back({"Densest", DensestSong()});
     for (unsigned seed = 1; seed <= 4; ++seed) {
         songs.push_back({"Random" + std::to_string(seed), RandomSong(seed)});
     }
