@@ -3,12 +3,11 @@ played with Loop Play; a note drawn ahead of the cursor sounds when the cursor g
 sounding note erased with the right button ends at once, Undo during play brings it back on the
 next pass, and Stop leaves nothing sounding."""
 
-import os
 import time
 
 from e2e_play import cursor_column
 from e2e_space_loop_wheel import all_ended, note_ons
-from harness import check, run_scenario, wait_for
+from harness import check, opening_song, run_scenario, wait_for
 from song_model import Song
 
 STEP_MS = 125  # at 120 beats per minute
@@ -24,13 +23,6 @@ def the_song():
     song.put_note(0, HELD_FIRST, HELD_LAST, HELD_ROW)
     song.put_note(1, BAR - 1, BAR - 1, 62)  # the bar's last step, so that the loop spans the bar
     return song
-
-
-def setup(workdir):
-    path = os.path.join(workdir, "song.mia")
-    with open(path, "wb") as f:
-        f.write(the_song().mia_bytes())
-    return [path]
 
 
 def note_offs(lines, key):
@@ -144,4 +136,4 @@ def edit_while_playing(app, workdir):
 
 
 if __name__ == "__main__":
-    run_scenario(edit_while_playing, setup)
+    run_scenario(edit_while_playing, opening_song(the_song))

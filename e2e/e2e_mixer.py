@@ -5,7 +5,7 @@ track 2's Solo silences track 3 while track 2 plays on."""
 
 import os
 
-from harness import check, run_scenario, wait_for
+from harness import check, opening_song, run_scenario, wait_for
 from song_model import Song
 
 STEPS = 240  # 30 seconds at 120 beats per minute: play lasts while the mixer is used
@@ -18,13 +18,6 @@ def the_song():
         song.put_note(1, first, first, 60, inst=40)
         song.put_note(2, first, first, 64, inst=0)
     return song
-
-
-def setup(workdir):
-    path = os.path.join(workdir, "song.mia")
-    with open(path, "wb") as f:
-        f.write(the_song().mia_bytes())
-    return [path]
 
 
 def note_ons(lines, channel):
@@ -85,4 +78,4 @@ def mixer(app, workdir):
 
 
 if __name__ == "__main__":
-    run_scenario(mixer, setup)
+    run_scenario(mixer, opening_song(the_song))

@@ -2,11 +2,10 @@
 rendering sounds where the notes play and is silent before, the green cursor runs over the board;
 a second play is ended with Stop and leaves no note sounding."""
 
-import os
 import statistics
 import wave
 
-from harness import check, run_scenario, wait_for
+from harness import check, opening_song, run_scenario, wait_for
 from song_model import Song
 
 STEP_MS = 125  # at 120 beats per minute
@@ -21,13 +20,6 @@ def the_song():
     song.put_note(2, 2, 3, 55, inst=40)
     song.put_note(3, 18, 39, 70, inst=48)  # a long last note, so that play lasts five seconds
     return song
-
-
-def setup(workdir):
-    path = os.path.join(workdir, "song.mia")
-    with open(path, "wb") as f:
-        f.write(the_song().mia_bytes())
-    return [path]
 
 
 def note_events(lines):
@@ -150,4 +142,4 @@ def play(app, workdir):
 
 
 if __name__ == "__main__":
-    run_scenario(play, setup)
+    run_scenario(play, opening_song(the_song))

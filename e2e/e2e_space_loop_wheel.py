@@ -2,12 +2,11 @@
 the horizontal wheel scroll steps; Space plays and stops; a selection with Loop Play (Ctrl+L) plays
 over and over on the step grid until Space stops it, and no note is left sounding."""
 
-import os
 import statistics
 import time
 
 from e2e_play import cursor_column
-from harness import check, run_scenario, wait_for
+from harness import check, opening_song, run_scenario, wait_for
 from song_model import Song
 
 STEP_MS = 125  # at 120 beats per minute
@@ -23,13 +22,6 @@ def the_song():
         song.put_note(0, step, step, 60)  # key 67, after the loop
     song.put_note(1, 1, 30, 62, inst=48)  # a long note across the loop's end
     return song
-
-
-def setup(workdir):
-    path = os.path.join(workdir, "song.mia")
-    with open(path, "wb") as f:
-        f.write(the_song().mia_bytes())
-    return [path]
 
 
 def note_ons(lines, key=None):
@@ -119,4 +111,4 @@ def space_loop_wheel(app, workdir):
 
 
 if __name__ == "__main__":
-    run_scenario(space_loop_wheel, setup)
+    run_scenario(space_loop_wheel, opening_song(the_song))

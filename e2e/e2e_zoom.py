@@ -6,7 +6,7 @@ drawn there lands on the steps under the pointer, as the saved project shows."""
 import os
 import shutil
 
-from harness import BEAT_LINE, TRACK_COLOURS, check, run_scenario, wait_for
+from harness import BEAT_LINE, TRACK_COLOURS, check, opening_song, run_scenario, wait_for
 from song_model import Song
 
 NOTE_ROW = 60  # view row 5 of the start-up view (rows 55 down)
@@ -18,13 +18,6 @@ def the_song():
     song.put_note(0, 0, 0, NOTE_ROW)
     song.put_note(0, 1000, 1000, NOTE_ROW)
     return song
-
-
-def setup(workdir):
-    path = os.path.join(workdir, "song.mia")
-    with open(path, "wb") as f:
-        f.write(the_song().mia_bytes())
-    return [path]
 
 
 def board_image(app):
@@ -121,4 +114,4 @@ def zoom(app, workdir):
 
 
 if __name__ == "__main__":
-    run_scenario(zoom, setup)
+    run_scenario(zoom, opening_song(the_song))

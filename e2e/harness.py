@@ -392,6 +392,17 @@ class App:
         stop_process(self.process)
 
 
+def opening_song(make_song, name="song.mia"):
+    """A project setup for run_scenario: writes the song `make_song()` returns as `name` in the
+    work folder and names it on the command line."""
+    def setup(workdir):
+        path = os.path.join(workdir, name)
+        with open(path, "wb") as f:
+            f.write(make_song().mia_bytes())
+        return [path]
+    return setup
+
+
 def run_scenario(scenario, project_setup=None):
     """Runs `scenario(app, workdir)` as a test program: the command line names the program and the
     folder for failure artefacts. `project_setup(workdir)` may write files first and returns the
